@@ -1,0 +1,57 @@
+#include "config/command_line.h"
+
+#include "config/configuration.h"
+#include "config/regex.h"
+#include "messages/message_table.h"
+#include "platform/platform.h"
+#include "run/run_state.h"
+#include "run/text.h"
+
+std::string commandLineArguments(std::string_view line) {
+  size_t pos = 0;
+  if (!line.empty() && line[0] == '"') {
+    size_t close = line.find('"', 1);
+    pos = close == std::string_view::npos ? line.size() : close + 1;
+  } else {
+    while (pos < line.size() && static_cast<unsigned char>(line[pos]) > ' ') ++pos;
+  }
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  return std::string(line.substr(pos));
+}
+
+std::optional<ParsedCommandLine> parseArguments(std::string_view arguments) {
+  static const Regex shortForm = compileRegex("^[^:]+:[^/]+$");
+  static const Regex longForm = compileRegex("^[^:]+:[^/]+/[^/]+$");
+
+  std::string text = trimSpaces(arguments);
+  std::string_view view(text);
+  ParsedCommandLine parsed;
+  size_t colon = view.find(':');
+  if (regexSearch(shortForm, view, 1).position == 1) {
+    parsed.listFile = trimSpaces(view.substr(colon + 1));
+    parsed.configurationName = kDefaultConfigurationName;
+  } else if (regexSearch(longForm, view, 1).position == 1) {
+    size_t slash = view.rfind('/');
+    parsed.listFile = trimSpaces(view.substr(colon + 1, slash - colon - 1));
+    parsed.configurationName = trimSpaces(view.substr(slash + 1));
+  } else {
+    return std::nullopt;
+  }
+  parsed.runMode = upperCase(trimSpaces(view.substr(0, colon)));
+  return parsed;
+}
+
+bool parseCommandLine(RunState& run) {
+  std::string arguments = commandLineArguments(run.platform.commandLine());
+  std::optional<ParsedCommandLine> parsed = parseArguments(arguments);
+  if (!parsed) {
+    showMessage(run,
+                messageText(run.messages, 1, {{"[^COMMANDLINE^]", trimSpaces(arguments)}}),
+                kStyleInformation);
+    return false;
+  }
+  run.runMode = parsed->runMode;
+  run.listFile = parsed->listFile;
+  run.configurationName = parsed->configurationName;
+  return true;
+}

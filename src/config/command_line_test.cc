@@ -1,0 +1,42 @@
+#include "config/command_line.h"
+
+#include <gtest/gtest.h>
+
+TEST(CommandLineTest, CutsTheProgramNameAndTheSpacesAfterIt) {
+  EXPECT_EQ(commandLineArguments("\"C:\\P Q\\V.exe\"   [AUTO]:x"), "[AUTO]:x");
+  EXPECT_EQ(commandLineArguments("\"C:\\P\\V.exe\"[AUTO]:x"), "[AUTO]:x");
+  EXPECT_EQ(commandLineArguments("V.exe  a \"b\" "), "a \"b\" ");
+  EXPECT_EQ(commandLineArguments("V.exe\tx"), "x");
+  EXPECT_EQ(commandLineArguments("V.exe"), "");
+  EXPECT_EQ(commandLineArguments("\"V.exe"), "");
+}
+
+TEST(CommandLineTest, AcceptsTheShortAndTheLongForm) {
+  struct Case {
+    const char* text;
+    const char* runMode;
+    const char* listFile;
+    const char* configuration;
+  } cases[] = {
+      {"[CHOOSE]:C:\\Temp\\list.txt", "[CHOOSE]", "C:\\Temp\\list.txt", "VNTRL.INI"},
+      {"  [auto] : C:\\My Temp\\l.txt  ", "[AUTO]", "C:\\My Temp\\l.txt", "VNTRL.INI"},
+      {"My Player:C:\\l.txt/Other.ini", "MY PLAYER", "C:\\l.txt", "Other.ini"},
+      {"a/b:C:\\l.txt", "A/B", "C:\\l.txt", "VNTRL.INI"},  // "/" before the first ":"
+      {"x:C:\\dir/sub\\l.txt", "X", "C:\\dir", "sub\\l.txt"},
+      {"\"[CHOOSE]:C:\\l.txt\"", "\"[CHOOSE]", "C:\\l.txt\"", "VNTRL.INI"},
+      {"x:   /c.ini", "X", "", "c.ini"},
+  };
+  for (const Case& c : cases) {
+    std::optional<ParsedCommandLine> parsed = parseArguments(c.text);
+    ASSERT_TRUE(parsed) << c.text;
+    EXPECT_EQ(parsed->runMode, c.runMode) << c.text;
+    EXPECT_EQ(parsed->listFile, c.listFile) << c.text;
+    EXPECT_EQ(parsed->configurationName, c.configuration) << c.text;
+  }
+}
+
+TEST(CommandLineTest, RefusesEverythingElse) {
+  for (const char* text : {"", "   ", "no colon", ":C:\\l.txt", "x:", "x:a/b/c", "x:a/",
+                           "x:/c.ini", "x:C:\\l.txt/ "})
+    EXPECT_FALSE(parseArguments(text)) << text;
+}

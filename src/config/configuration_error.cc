@@ -1,0 +1,15 @@
+#include "config/configuration_error.h"
+
+#include "messages/message_table.h"
+#include "platform/platform.h"
+#include "run/run_state.h"
+
+void openConfigurationInEditor(RunState& run) {
+  std::string path = run.folders.program + run.configurationName;
+  run.platform.startProcess("Notepad.exe \"" + path + "\"", kShowNormal);
+}
+
+void reportConfigurationError(RunState& run, const std::string& text, const std::string& title) {
+  showMessage(run, text, kStyleInformation, title);
+  openConfigurationInEditor(run);
+}

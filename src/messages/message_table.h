@@ -1,0 +1,39 @@
+// The numbered message texts of the active language file, and the message
+// boxes that show them.
+#ifndef VANTOREL_MESSAGES_MESSAGE_TABLE_H_
+#define VANTOREL_MESSAGES_MESSAGE_TABLE_H_
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct Platform;
+struct RunState;
+
+constexpr const char* kProgramTitle = "Vantorel v1.53";
+constexpr const char* kAutomationTitle = "Vantorel Automation";
+
+struct MessageTable {
+  std::array<std::string, 100> texts;  // message n is texts[n - 1]
+};
+
+// Parses the text of a language file: "number=text" lines, "\n" marks
+// turned into CR LF, everything else ignored.
+MessageTable parseMessageTable(std::string_view fileText);
+// Loads "Default.LNG" from the program folder; an unreadable file leaves
+// every text empty.
+void loadMessageTable(RunState& run);
+
+using Placeholders = std::vector<std::pair<std::string, std::string>>;
+// Message n (1 to 100) with each placeholder replaced by its value, pair by
+// pair in the given order.
+std::string messageText(const MessageTable& table, int number,
+                        const Placeholders& placeholders = {});
+
+// Shows a message box without owner; returns the button that closed it.
+int showMessage(RunState& run, const std::string& text, int style,
+                const std::string& title = kProgramTitle);
+
+#endif  // VANTOREL_MESSAGES_MESSAGE_TABLE_H_

@@ -1,0 +1,175 @@
+// The one doorway between the program's logic and the operating system.
+//
+// Every stage of a run reaches the machine only through a Platform: the real
+// Windows layer (platform-win32.cc), the simulated machine of the tests and
+// of vantorel-sim (platform-sim.cc), and later a POSIX layer. Texts are byte
+// strings in the active single-byte code page.
+#ifndef VANTOREL_PLATFORM_PLATFORM_H_
+#define VANTOREL_PLATFORM_PLATFORM_H_
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// File attribute bits, with the values Windows gives them.
+enum : uint32_t {
+  kAttributeReadOnly = 0x01,
+  kAttributeHidden = 0x02,
+  kAttributeSystem = 0x04,
+  kAttributeDirectory = 0x10,
+  kAttributeArchive = 0x20,
+};
+
+// Message box styles and the buttons that close them (Windows values).
+enum : int {
+  kStyleOk = 0,            // OK, no icon
+  kStyleYesNo = 4,         // Yes and No, no icon
+  kStyleExclamation = 48,  // OK, exclamation icon
+  kStyleInformation = 64,  // OK, information icon
+};
+enum : int { kButtonOk = 1, kButtonYes = 6, kButtonNo = 7 };
+
+// Show states handed to a started process (Windows SW_* values).
+enum : int { kShowHide = 0, kShowNormal = 1, kShowMinimize = 6 };
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const Rect& o) const {
+    return x == o.x && y == o.y && width == o.width && height == o.height;
+  }
+};
+
+// The desktop work area as the system gives it: left, top, right, bottom.
+struct WorkArea {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+};
+
+// A font is either a point size (converted with the screen's vertical DPI)
+// or a character cell height in pixels, as the choose box's button font is.
+struct Font {
+  std::string face;
+  int points = 0;      // > 0: a point size
+  int cellHeight = 0;  // > 0 (and points == 0): a cell height in pixels
+  bool operator==(const Font& o) const {
+    return face == o.face && points == o.points && cellHeight == o.cellHeight;
+  }
+};
+
+enum class ControlKind { Label, Button, DefaultButton, GroupBox, Radio, DropDown };
+
+struct DialogControl {
+  std::optional<int> id;  // none: a control without an identifier of its own
+  ControlKind kind = ControlKind::Label;
+  std::string text;
+  Rect rect;  // client-relative pixels
+  std::optional<Font> font;  // none: the dialog's font
+  std::optional<uint32_t> textColor;   // none: the dialog's (or the system's)
+  std::optional<uint32_t> background;  // none: the dialog's (or the system's)
+  bool checked = false;     // radio buttons
+  bool groupStart = false;  // WS_GROUP
+  bool tabStop = false;     // WS_TABSTOP
+  std::vector<std::string> items;  // drop-down entries in the order shown
+};
+
+// Everything a platform layer needs to put a modal dialog on the screen.
+// The window is a pop-up with a title bar and a dialog frame, without system
+// menu or owner; its client area is exactly clientWidth x clientHeight.
+struct DialogDescription {
+  std::string name;  // "language", "choose" or "question"
+  std::string title;
+  int clientWidth = 0;
+  int clientHeight = 0;
+  bool centred = true;  // centred in the work area, else the window's
+  int x = 0;            // top-left corner is at (x, y) on the screen
+  int y = 0;
+  Font font;
+  std::optional<uint32_t> background;  // none: system colours
+  std::optional<uint32_t> textColor;
+  std::vector<DialogControl> controls;  // in creation (and tab) order
+};
+
+// What the user did in a dialog. The platform layer turns Enter into a Click
+// on the default button (or on control 1 when there is none), Escape into a
+// Click on control 2 where the dialog has one, and the system close command
+// (Alt+F4) into Close.
+struct DialogEvent {
+  enum class Kind { Click, Select, Close };
+  Kind kind = Kind::Click;
+  int id = 0;        // Click, Select: the control
+  std::string text;  // Select: the accepted drop-down entry
+};
+
+// The dialog's logic: answers each event with the dialog's result, which ends
+// the dialog, or with nothing, which keeps it open.
+using DialogHandler = std::function<std::optional<int>(const DialogEvent&)>;
+
+struct Platform {
+  virtual ~Platform() = default;
+
+  // Full path of the running program's own file.
+  virtual std::string programFilePath() = 0;
+  // A text value below HKEY_LOCAL_MACHINE, opened for reading in the view a
+  // 32-bit program sees: the raw bytes the system stored (a terminating NUL
+  // included), or nothing when the key or value cannot be read or is longer
+  // than 260 bytes.
+  virtual std::optional<std::string> readRegistryText(const std::string& key,
+                                                      const std::string& value) = 0;
+  virtual std::optional<std::string> windowsFolder() = 0;
+  virtual std::optional<std::string> systemFolder() = 0;
+  // The whole process command line, the program's own name included.
+  virtual std::string commandLine() = 0;
+
+  // Bare names of the entries matching mask ("C:\dir\*", "C:\x\Language\*.LNG")
+  // in the order the file system returns them, without "." and "..".
+  // allEntries: hidden and system files and folders count too; otherwise
+  // only ordinary files (read-only and archive ones included).
+  virtual std::vector<std::string> listFolder(const std::string& mask, bool allEntries) = 0;
+  // Attributes of a file or folder, or nothing when the path does not exist.
+  virtual std::optional<uint32_t> attributes(const std::string& path) = 0;
+  // Clears read-only, hidden, system and archive. False when it failed.
+  virtual bool clearAttributes(const std::string& path) = 0;
+  // Copies, overwriting the destination. False when it failed.
+  virtual bool copyFile(const std::string& from, const std::string& to) = 0;
+  // The whole content of a file, or nothing when it cannot be opened.
+  virtual std::optional<std::string> readFile(const std::string& path) = 0;
+  // Writes a whole file. The old file at path is replaced only once the new
+  // content is complete: on failure it is left as it was. False on failure.
+  virtual bool writeFile(const std::string& path, const std::string& bytes) = 0;
+
+  // A modal message box without owner; returns the button that closed it.
+  virtual int messageBox(const std::string& text, const std::string& title, int style) = 0;
+  // Shows a modal dialog and feeds the user's actions to the handler until it
+  // returns a result, which is returned here.
+  virtual int runDialog(const DialogDescription& dialog, const DialogHandler& handler) = 0;
+  virtual WorkArea workArea() = 0;
+
+  // Starts a process from a whole command line with the given show state and
+  // does not wait for it. False when it could not be started.
+  virtual bool startProcess(const std::string& commandLine, int showState) = 0;
+  // Single-byte text of the active code page to UTF-16 code units.
+  virtual std::u16string toUtf16(const std::string& text) = 0;
+  // A clock value to seed a random generator with.
+  virtual uint32_t timeOfDay() = 0;
+
+  // Conveniences built on the operations above.
+  bool fileExists(const std::string& path) {
+    auto a = attributes(path);
+    return a && !(*a & kAttributeDirectory);
+  }
+  bool folderExists(const std::string& path) {
+    auto a = attributes(path);
+    return a && (*a & kAttributeDirectory);
+  }
+};
+
+#endif  // VANTOREL_PLATFORM_PLATFORM_H_

@@ -1,0 +1,56 @@
+#include "run/folders.h"
+
+#include <optional>
+
+#include "messages/message_table.h"
+#include "platform/platform.h"
+#include "run/run_state.h"
+#include "run/text.h"
+
+namespace {
+
+constexpr const char* kWindowsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+constexpr const char* kFileManagerKey = "SOFTWARE\\Ghisler\\Total Commander";
+
+// A registry text is taken up to its first NUL. Nothing when the buffer held
+// no NUL at all.
+std::optional<std::string> textBeforeNul(const std::string& raw) {
+  size_t nul = raw.find('\0');
+  if (nul == std::string::npos) return std::nullopt;
+  return raw.substr(0, nul);
+}
+
+}  // namespace
+
+bool findFolders(RunState& run) {
+  Platform& platform = run.platform;
+  Folders& folders = run.folders;
+
+  std::string module = platform.programFilePath();
+  folders.program = module.substr(0, module.rfind('\\') + 1);
+
+  if (std::optional<std::string> raw = platform.readRegistryText(kWindowsKey, "ProgramFilesDir")) {
+    std::optional<std::string> text = textBeforeNul(*raw);
+    if (!text || text->empty()) {
+      showMessage(run,
+                  "VTR can't find the path of 'Program Files' folder in registry.   \r\n\r\n"
+                  "Check your windows.   ",
+                  kStyleExclamation);
+      return false;
+    }
+    folders.programFiles = *text;
+  }
+  if (std::optional<std::string> raw = platform.readRegistryText(kFileManagerKey, "InstallDir"))
+    folders.totalCommander = textBeforeNul(*raw).value_or(std::string());
+
+  folders.windows = platform.windowsFolder().value_or(std::string());
+  folders.system = platform.systemFolder().value_or(std::string());
+  return true;
+}
+
+std::string expandFolderPlaceholders(const Folders& folders, std::string_view text) {
+  std::string out = replaceAll(text, "%PROGRAM FILES%", folders.programFiles);
+  out = replaceAll(out, "%TOTAL COMMANDER%", folders.totalCommander);
+  out = replaceAll(out, "%WINDOWS%", folders.windows);
+  return replaceAll(out, "%SYSTEM%", folders.system);
+}

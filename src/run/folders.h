@@ -1,0 +1,27 @@
+// The five folders a run keeps, and the folder placeholders that stand for
+// four of them in player settings.
+#ifndef VANTOREL_RUN_FOLDERS_H_
+#define VANTOREL_RUN_FOLDERS_H_
+
+#include <string>
+#include <string_view>
+
+struct RunState;
+
+struct Folders {
+  std::string program;         // ends with "\"
+  std::string programFiles;    // from the registry, normally no trailing "\"
+  std::string totalCommander;  // the file manager's install folder, may be empty
+  std::string windows;
+  std::string system;
+};
+
+// Finds the folders. False when the run ended (a present but empty Program
+// Files value, after its message box).
+[[nodiscard]] bool findFolders(RunState& run);
+
+// Replaces "%PROGRAM FILES%", "%TOTAL COMMANDER%", "%WINDOWS%", "%SYSTEM%", in
+// this order, by their folders.
+std::string expandFolderPlaceholders(const Folders& folders, std::string_view text);
+
+#endif  // VANTOREL_RUN_FOLDERS_H_

@@ -1,0 +1,36 @@
+// The run-wide state: every value that lives for the whole run, created once
+// and read by the later stages.
+#ifndef VANTOREL_RUN_RUN_STATE_H_
+#define VANTOREL_RUN_RUN_STATE_H_
+
+#include <string>
+#include <vector>
+
+#include "config/automation_rules.h"
+#include "config/configuration.h"
+#include "config/look_settings.h"
+#include "dialogs/option_choices.h"
+#include "messages/message_table.h"
+#include "playlist/player_profile.h"
+#include "run/folders.h"
+
+struct Platform;
+
+struct RunState {
+  explicit RunState(Platform& p) : platform(p) {}
+  Platform& platform;
+
+  Folders folders;
+  MessageTable messages;
+  std::string runMode;
+  std::string listFile;
+  std::string configurationName = kDefaultConfigurationName;
+  std::vector<std::string> configurationLines;
+  LookSettings look;
+  AutomationRules rules;
+  std::vector<std::string> fileSet;
+  OptionChoices options;
+  PlayerProfile profile;
+};
+
+#endif  // VANTOREL_RUN_RUN_STATE_H_

@@ -1,0 +1,122 @@
+#include "run/text.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The accented letter pairs that upper-casing maps: lower, upper.
+constexpr unsigned char kAccentPairs[][2] = {
+    {0x84, 0x8E}, {0x94, 0x99}, {0x81, 0x9A}, {0x82, 0x90},
+    {0xA4, 0xA5}, {0x86, 0x8F}, {0x87, 0x80},
+};
+
+}  // namespace
+
+std::string trimSpaces(std::string_view text) {
+  size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return std::string();
+  size_t end = text.find_last_not_of(' ');
+  return std::string(text.substr(begin, end - begin + 1));
+}
+
+std::string trimLeadingSpaces(std::string_view text) {
+  size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return std::string();
+  return std::string(text.substr(begin));
+}
+
+unsigned char upperCaseByte(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+  for (const auto& pair : kAccentPairs)
+    if (c == pair[0]) return pair[1];
+  return c;
+}
+
+unsigned char lowerCaseByte(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
+  for (const auto& pair : kAccentPairs)
+    if (c == pair[1]) return pair[0];
+  return c;
+}
+
+bool isLetterByte(unsigned char c) {
+  return upperCaseByte(c) != c || lowerCaseByte(c) != c;
+}
+
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(upperCaseByte(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  for (;;) {
+    size_t hit = text.find(from, pos);
+    if (hit == std::string_view::npos) break;
+    out.append(text.substr(pos, hit - pos));
+    out.append(to);
+    pos = hit + from.size();
+  }
+  out.append(text.substr(pos));
+  return out;
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+  size_t eof = text.find('\x1a');
+  if (eof != std::string_view::npos) text = text.substr(0, eof);
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t cr = text.find('\r', pos);
+    if (cr == std::string_view::npos) {
+      lines.emplace_back(text.substr(pos));
+      break;
+    }
+    lines.emplace_back(text.substr(pos, cr - pos));
+    pos = cr + 1;
+    if (pos < text.size() && text[pos] == '\n') ++pos;
+  }
+  return lines;
+}
+
+double readDecimal(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  double value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
+  if (i < text.size() && text[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
+      value += (text[i] - '0') * scale;
+  }
+  return negative ? -value : value;
+}
+
+long long roundHalfEven(double value) {
+  if (!std::isfinite(value)) return 0;
+  double clamped = std::fmax(std::fmin(value, 9.2e18), -9.2e18);
+  return static_cast<long long>(std::nearbyint(clamped));  // default mode: ties to even
+}
+
+int divideHalfEven(int numerator, int denominator) {
+  long long q = numerator / denominator;
+  long long r = numerator % denominator;
+  // Bring the remainder to the sign of the denominator so q is the floor.
+  if (r != 0 && ((r < 0) != (denominator < 0))) {
+    q -= 1;
+    r += denominator;
+  }
+  long long twice = 2 * (r < 0 ? -r : r);
+  long long d = denominator < 0 ? -static_cast<long long>(denominator) : denominator;
+  if (twice > d || (twice == d && (q % 2 != 0))) q += 1;
+  return static_cast<int>(q);
+}
+
+std::string decimal(long long value) { return std::to_string(value); }

@@ -1,0 +1,42 @@
+// Byte-string helpers shared by every stage: trimming, the program's
+// upper-casing, placeholder replacement, the line rule of its text files and
+// the reading of numbers in settings.
+#ifndef VANTOREL_RUN_TEXT_H_
+#define VANTOREL_RUN_TEXT_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Removes spaces (byte 20 only, never tabs) from both ends.
+std::string trimSpaces(std::string_view text);
+std::string trimLeadingSpaces(std::string_view text);
+
+// a-z to A-Z, plus the seven accented lower-case letters of the DOS Latin US
+// code page (84 94 81 82 A4 86 87 to 8E 99 9A 90 A5 8F 80). Every other byte
+// is kept.
+unsigned char upperCaseByte(unsigned char c);
+unsigned char lowerCaseByte(unsigned char c);  // the exact reverse
+std::string upperCase(std::string_view text);
+bool isLetterByte(unsigned char c);  // a letter that upperCase/lowerCase map
+
+// Replaces every occurrence of `from` by `to`, left to right, continuing the
+// search behind each inserted value. Byte-exact and case-sensitive.
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// Splits text into lines: a line ends at CR or CR LF, a LF alone stays in the
+// line, a byte 1A ends the text, and the last line needs no line end.
+std::vector<std::string> splitLines(std::string_view text);
+
+// Reads a decimal number from the start of text: blanks (spaces and tabs)
+// skipped, an optional sign, digits and an optional fraction, up to the first
+// byte that cannot continue it. No number reads as 0.
+double readDecimal(std::string_view text);
+// Nearest integer, halves to the even neighbour (12.5 -> 12, 13.5 -> 14).
+long long roundHalfEven(double value);
+// Integer division rounded to the nearest integer, halves to even.
+int divideHalfEven(int numerator, int denominator);
+
+std::string decimal(long long value);
+
+#endif  // VANTOREL_RUN_TEXT_H_

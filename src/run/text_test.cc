@@ -1,0 +1,73 @@
+#include "run/text.h"
+
+#include <gtest/gtest.h>
+
+TEST(TextTest, TrimsSpacesOnlyNeverTabs) {
+  EXPECT_EQ(trimSpaces("  a b  "), "a b");
+  EXPECT_EQ(trimSpaces("\t a \t"), "\t a \t");
+  EXPECT_EQ(trimSpaces("    "), "");
+  EXPECT_EQ(trimLeadingSpaces("  a  "), "a  ");
+}
+
+TEST(TextTest, UpperCasesAsciiAndTheSevenAccentedLetters) {
+  EXPECT_EQ(upperCase("abz AZ 09 [x]"), "ABZ AZ 09 [X]");
+  const std::string lower = "\x84\x94\x81\x82\xA4\x86\x87";
+  const std::string upper = "\x8E\x99\x9A\x90\xA5\x8F\x80";
+  EXPECT_EQ(upperCase(lower), upper);
+  EXPECT_EQ(upperCase(upper), upper);
+  // Latin-1 letters such as e-acute (E9) are not touched.
+  EXPECT_EQ(upperCase("\xE9\xE4"), "\xE9\xE4");
+  for (unsigned char c : upper) EXPECT_EQ(upperCaseByte(lowerCaseByte(c)), c);
+  EXPECT_TRUE(isLetterByte(0x87));
+  EXPECT_FALSE(isLetterByte('3'));
+}
+
+TEST(TextTest, ReplacesEveryOccurrenceWithoutRescanningInsertedText) {
+  EXPECT_EQ(replaceAll("%X%-%X%", "%X%", "1"), "1-1");
+  EXPECT_EQ(replaceAll("aa", "a", "aa"), "aaaa");
+  EXPECT_EQ(replaceAll("abc", "", "x"), "abc");
+  EXPECT_EQ(replaceAll("%x%", "%X%", "1"), "%x%");  // case-sensitive
+}
+
+TEST(TextTest, SplitsLinesAtCrOrCrLfOnly) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\rb", {"a", "b"}},
+      {"a\nb\nc", {"a\nb\nc"}},  // a lone LF stays in the line
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"a\r\nb\x1a\r\nc", {"a", "b"}},  // 1A ends the text
+      {"\x1a" "abc", {}},
+      {"a\r\r\n", {"a", ""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(splitLines(c.text), c.lines) << c.text;
+}
+
+TEST(TextTest, ReadsDecimalNumbersUpToTheFirstForeignCharacter) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"12", 12}, {"  12pt", 12}, {"\t-3.5x", -3.5}, {"+7", 7}, {"abc", 0},
+      {"", 0},    {"12.5", 12.5}, {"1.2.3", 1.2},   {"- 5", 0}, {"007", 7},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(readDecimal(c.text), c.value) << c.text;
+}
+
+TEST(TextTest, RoundsHalvesToTheEvenNeighbour) {
+  EXPECT_EQ(roundHalfEven(12.5), 12);
+  EXPECT_EQ(roundHalfEven(13.5), 14);
+  EXPECT_EQ(roundHalfEven(20.6), 21);
+  EXPECT_EQ(roundHalfEven(-2.5), -2);
+  EXPECT_EQ(roundHalfEven(1e300), roundHalfEven(9.2e18));
+  EXPECT_EQ(divideHalfEven(355, 2), 178);
+  EXPECT_EQ(divideHalfEven(325, 2), 162);
+  EXPECT_EQ(divideHalfEven(7, 3), 2);
+  EXPECT_EQ(divideHalfEven(-5, 2), -2);
+  EXPECT_EQ(divideHalfEven(-7, 2), -4);
+  EXPECT_EQ(divideHalfEven(310, 3), 103);
+}

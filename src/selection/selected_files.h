@@ -1,0 +1,32 @@
+// The selected files: the list file the file manager writes, folders expanded
+// level by level, and the filter that decides which files go into the
+// playlist.
+#ifndef VANTOREL_SELECTION_SELECTED_FILES_H_
+#define VANTOREL_SELECTION_SELECTED_FILES_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct RunState;
+
+// Reads the list file into the pending list. Nothing when the run ended
+// (message 18: no list file; message 19: no line).
+std::optional<std::vector<std::string>> readListFile(RunState& run);
+
+// Extension of an entry: the text after its last ".", spaces trimmed,
+// upper-cased; empty when there is none.
+std::string entryExtension(std::string_view entry);
+
+// Expands the folders of the pending list and fills run.fileSet with the
+// files that pass the filter. acceptEverything: the filter is an empty player
+// filter, which takes every file. onAccepted is told the extension of every
+// accepted file (the automatic decision counts them). False when the run
+// ended with message 22 (playerName fills its "[^CHOSENPLAYER^]").
+[[nodiscard]] bool buildFileSet(RunState& run, std::vector<std::string> pending,
+                                const std::string& filter, bool acceptEverything,
+                                const std::function<void(const std::string&)>& onAccepted = {});
+
+#endif  // VANTOREL_SELECTION_SELECTED_FILES_H_
