@@ -6,7 +6,7 @@ TEST(CommandLineTest, CutsTheProgramNameAndTheSpacesAfterIt) {
   EXPECT_EQ(commandLineArguments("\"C:\\P Q\\V.exe\"   [AUTO]:x"), "[AUTO]:x");
   EXPECT_EQ(commandLineArguments("\"C:\\P\\V.exe\"[AUTO]:x"), "[AUTO]:x");
   EXPECT_EQ(commandLineArguments("V.exe  a \"b\" "), "a \"b\" ");
-  EXPECT_EQ(commandLineArguments("V.exe\tx"), "x");
+  EXPECT_EQ(commandLineArguments("V.exe\tx"), "\tx");  // only spaces are skipped
   EXPECT_EQ(commandLineArguments("V.exe"), "");
   EXPECT_EQ(commandLineArguments("\"V.exe"), "");
 }

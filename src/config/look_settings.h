@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct RunState;
@@ -43,6 +44,9 @@ struct LookSettings {
   int buttonWidth = 330;
   std::vector<PrintMessage> printMessages;  // at most 10
 };
+
+// Applies the lines of a look file's text to the defaults, in file order.
+LookSettings parseLookSettings(std::string_view fileText);
 
 // Reads the look file of the program folder; shows message 4 when it is
 // missing. Never ends the run.

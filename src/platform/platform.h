@@ -11,7 +11,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+struct OptionChoices;
 
 // File attribute bits, with the values Windows gives them.
 enum : uint32_t {
@@ -96,6 +99,14 @@ struct DialogDescription {
   std::optional<uint32_t> background;  // none: system colours
   std::optional<uint32_t> textColor;
   std::vector<DialogControl> controls;  // in creation (and tab) order
+
+  // Read only by layers that record what happened (the simulator's
+  // transcript); the Windows layer ignores them. resultNames: the words for
+  // results that stand for no number of their own (the choose box's
+  // {kChooseBoxCancel, "cancel"}, {kChooseBoxEdit, "edit"}). options: the
+  // option choices that the handler sets, read once the dialog has ended.
+  std::vector<std::pair<int, std::string>> resultNames;
+  const OptionChoices* options = nullptr;
 };
 
 // What the user did in a dialog. The platform layer turns Enter into a Click

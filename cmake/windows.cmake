@@ -1,0 +1,47 @@
+# The Windows program Vantorel.exe, built with MinGW-w64 (see the toolchain
+# files beside this one), and the helper programs of its end-to-end tests.
+#
+# Everything is linked statically: the program needs no DLL beyond those of
+# Windows itself.
+
+enable_language(RC)
+
+set(VANTOREL_WIN32_DEFINITIONS WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+set(VANTOREL_WIN32_LINK_OPTIONS -static -static-libgcc -static-libstdc++)
+
+configure_file(${PROJECT_SOURCE_DIR}/cmake/vantorel.rc.in ${PROJECT_BINARY_DIR}/vantorel.rc @ONLY)
+
+add_library(vantorel_win32_platform STATIC ${PROJECT_SOURCE_DIR}/src/platform/platform-win32.cc)
+target_link_libraries(vantorel_win32_platform PUBLIC vantorel_core user32 gdi32 advapi32)
+target_compile_definitions(vantorel_win32_platform PRIVATE ${VANTOREL_WIN32_DEFINITIONS})
+
+# WIN32: the GUI subsystem (-mwindows), WinMain as the entry point.
+add_executable(Vantorel WIN32
+               ${PROJECT_SOURCE_DIR}/src/platform/main-win32.cc
+               ${PROJECT_BINARY_DIR}/vantorel.rc)
+target_compile_definitions(Vantorel PRIVATE ${VANTOREL_WIN32_DEFINITIONS})
+target_link_libraries(Vantorel PRIVATE vantorel_win32_platform)
+target_link_options(Vantorel PRIVATE ${VANTOREL_WIN32_LINK_OPTIONS} -mwindows)
+
+# Helpers of the end-to-end tests (tests/e2e): a UI-automation tool that reads
+# and drives the program's windows, and a stand-in player that records how it
+# was started.
+option(VANTOREL_E2E_TOOLS "Build the helpers of the end-to-end tests" ON)
+if(VANTOREL_E2E_TOOLS)
+  add_executable(uiauto ${PROJECT_SOURCE_DIR}/tests/e2e/uiauto.cc)
+  target_compile_definitions(uiauto PRIVATE ${VANTOREL_WIN32_DEFINITIONS})
+  target_link_libraries(uiauto PRIVATE user32 gdi32 advapi32 version)
+  target_link_options(uiauto PRIVATE ${VANTOREL_WIN32_LINK_OPTIONS})
+
+  # Loaded into the program under test to read its fonts.
+  add_library(uiauto_hook SHARED ${PROJECT_SOURCE_DIR}/tests/e2e/uiauto_hook.cc)
+  set_target_properties(uiauto_hook PROPERTIES PREFIX "")
+  target_compile_definitions(uiauto_hook PRIVATE ${VANTOREL_WIN32_DEFINITIONS})
+  target_link_libraries(uiauto_hook PRIVATE user32 gdi32)
+  target_link_options(uiauto_hook PRIVATE ${VANTOREL_WIN32_LINK_OPTIONS})
+  add_dependencies(uiauto uiauto_hook)
+
+  add_executable(fakeplayer WIN32 ${PROJECT_SOURCE_DIR}/tests/e2e/fakeplayer.cc)
+  target_compile_definitions(fakeplayer PRIVATE ${VANTOREL_WIN32_DEFINITIONS})
+  target_link_options(fakeplayer PRIVATE ${VANTOREL_WIN32_LINK_OPTIONS} -mwindows)
+endif()

@@ -1,0 +1,244 @@
+#include "config/automation_rules.h"
+
+#include "config/command_line.h"
+#include "config/configuration.h"
+#include "config/configuration_error.h"
+#include "config/regex.h"
+#include "messages/message_table.h"
+#include "platform/platform.h"
+#include "run/run_state.h"
+#include "run/text.h"
+
+namespace {
+
+// A named extension list; lives only while the statements are read.
+struct Collection {
+  std::string name;
+  std::string extensions;
+};
+
+// The remainder of each statement must match its keyword's pattern.
+struct StatementPatterns {
+  Regex collection = compileRegex("^[A-Z0-9]+ *= *[A-Z0-9;]+$");
+  Regex mergeInto = compileRegex("^[A-Z0-9]+=[A-Z0-9][A-Z0-9+]+[A-Z0-9]$");
+  Regex setBasicFilter = compileRegex("^TO +[A-Z0-9]+$");
+  Regex ifOnly = compileRegex("^[A-Z0-9]+ *THEN *\"[^\"]+\"$");
+  Regex ifMixed = compileRegex("^THEN +\"[^\"]+\"$");
+};
+
+const StatementPatterns& patterns() {
+  static const StatementPatterns compiled;
+  return compiled;
+}
+
+// A whole-line test: the anchored pattern must match from the first byte on
+// (a match behind a LF inside the statement does not count).
+bool matches(const Regex& pattern, std::string_view text) {
+  return regexSearch(pattern, text, 1).position == 1;
+}
+
+const Collection* findCollection(const std::vector<Collection>& collections,
+                                 const std::string& name) {
+  for (const Collection& c : collections)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+bool isPlayerSection(const std::vector<std::string>& playerNames, const std::string& name) {
+  for (const std::string& p : playerNames)
+    if (p == name) return true;
+  return false;
+}
+
+// The player name of an IFONLY or IFMIXED remainder: the text between the
+// first double quote and the closing one at the end, spaces trimmed.
+std::string quotedPlayer(const std::string& remainder) {
+  size_t quote = remainder.find('"');
+  if (quote == std::string::npos || quote + 1 >= remainder.size()) return std::string();
+  return trimSpaces(std::string_view(remainder).substr(quote + 1, remainder.size() - quote - 2));
+}
+
+RuleFailure fail(int message, std::vector<std::string> details) {
+  return RuleFailure{message, std::move(details)};
+}
+
+// The state that grows while the statements are read in order.
+struct RuleReader {
+  const std::vector<std::string>& playerNames;
+  std::vector<Collection> collections;
+  AutomationRules rules;
+
+  std::optional<RuleFailure> collection(const std::string& statement,
+                                        const std::string& remainder) {
+    if (!matches(patterns().collection, remainder)) return fail(51, {statement});
+    size_t equals = remainder.find('=');
+    std::string name = trimSpaces(std::string_view(remainder).substr(0, equals));
+    std::string list = trimSpaces(std::string_view(remainder).substr(equals + 1));
+    if (list.empty() || list.back() != ';') list += ';';
+    if (findCollection(collections, name)) return fail(52, {name});
+    collections.push_back({name, list});
+    return std::nullopt;
+  }
+
+  std::optional<RuleFailure> mergeInto(const std::string& statement,
+                                       const std::string& remainder) {
+    std::string joined;
+    for (char c : remainder)
+      if (c != ' ') joined += c;
+    if (!matches(patterns().mergeInto, joined)) return fail(51, {statement});
+    size_t equals = joined.find('=');
+    std::string name = joined.substr(0, equals);
+    std::string expression = joined.substr(equals + 1);
+    if (expression.find("++") != std::string::npos) return fail(51, {statement, "++"});
+    if (findCollection(collections, name)) return fail(52, {name});
+    std::string list;
+    size_t start = 0;
+    for (;;) {
+      size_t plus = expression.find('+', start);
+      std::string part = expression.substr(start, plus == std::string::npos ? plus : plus - start);
+      const Collection* source = findCollection(collections, part);
+      if (!source) return fail(53, {statement, part});
+      list += source->extensions;
+      if (plus == std::string::npos) break;
+      start = plus + 1;
+    }
+    collections.push_back({name, list});
+    return std::nullopt;
+  }
+
+  std::optional<RuleFailure> setBasicFilter(const std::string& statement,
+                                            const std::string& remainder) {
+    if (!matches(patterns().setBasicFilter, remainder)) return fail(51, {statement});
+    std::string name = remainder.substr(remainder.rfind(' ') + 1);
+    const Collection* source = findCollection(collections, name);
+    if (!source) return fail(53, {statement, name});
+    rules.basicFilter = source->extensions;
+    return std::nullopt;
+  }
+
+  std::optional<RuleFailure> ifOnly(const std::string& statement, const std::string& remainder) {
+    if (!matches(patterns().ifOnly, remainder)) return fail(51, {statement});
+    // A name written against THEN passes the pattern and is looked up whole.
+    std::string name = trimSpaces(std::string_view(remainder).substr(0, remainder.find(' ')));
+    const Collection* source = findCollection(collections, name);
+    if (!source) return fail(53, {statement, name});
+    std::string player = quotedPlayer(remainder);
+    if (player.empty()) return fail(53, {statement});
+    if (!isPlayerSection(playerNames, player)) return fail(55, {statement, player});
+    rules.onlyRules.push_back({source->extensions, player});
+    return std::nullopt;
+  }
+
+  std::optional<RuleFailure> ifMixed(const std::string& statement, const std::string& remainder) {
+    if (!matches(patterns().ifMixed, remainder)) return fail(51, {statement});
+    std::string player = quotedPlayer(remainder);
+    if (player.empty()) return fail(53, {statement});
+    if (!isPlayerSection(playerNames, player)) return fail(55, {statement, player});
+    rules.mixedPlayer = player;
+    return std::nullopt;
+  }
+
+  std::optional<RuleFailure> statement(const std::string& line) {
+    const std::string statement = upperCase(line);
+    size_t space = statement.find(' ');
+    if (space == std::string::npos) return fail(50, {statement});
+    const std::string keyword = trimSpaces(std::string_view(statement).substr(0, space));
+    const std::string remainder = trimSpaces(std::string_view(statement).substr(space + 1));
+    if (keyword == "COLLECTION") return collection(statement, remainder);
+    if (keyword == "MERGEINTO") return mergeInto(statement, remainder);
+    if (keyword == "SETBASICFILTER") return setBasicFilter(statement, remainder);
+    if (keyword == "IFONLY") return ifOnly(statement, remainder);
+    if (keyword == "IFMIXED") return ifMixed(statement, remainder);
+    return fail(50, {keyword});
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> playerSectionNames(const std::vector<std::string>& lines) {
+  std::vector<std::string> names;
+  for (const std::string& line : lines) {
+    if (isCommentLine(line) || !isSectionHeader(line)) continue;
+    std::string name = upperCase(sectionName(line));
+    if (!name.empty() && name != kRulesSectionName) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> ruleStatements(const std::vector<std::string>& lines) {
+  std::vector<std::string> statements;
+  bool inRules = false;
+  for (const std::string& line : lines) {
+    if (line.empty() || isCommentLine(line)) continue;
+    if (isSectionHeader(line)) {
+      if (inRules) break;  // the rules end at the next header, whatever its name
+      if (upperCase(sectionName(line)) == kRulesSectionName) inRules = true;
+      continue;
+    }
+    if (inRules) statements.push_back(line);
+  }
+  return statements;
+}
+
+ParsedRules parseRuleStatements(const std::vector<std::string>& statements,
+                                const std::vector<std::string>& playerNames) {
+  RuleReader reader{playerNames, {}, {}};
+  ParsedRules parsed;
+  for (const std::string& statement : statements) {
+    parsed.failure = reader.statement(statement);
+    if (parsed.failure) {
+      // A refused statement drops every IFONLY rule; the basic filter and the
+      // mixed player read so far stay.
+      reader.rules.onlyRules.clear();
+      break;
+    }
+  }
+  parsed.rules = std::move(reader.rules);
+  return parsed;
+}
+
+std::string titleCase(std::string_view text) {
+  std::string out(text);
+  bool afterLetter = false;
+  for (char& c : out) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (isLetterByte(b)) {
+      c = static_cast<char>(afterLetter ? lowerCaseByte(b) : upperCaseByte(b));
+      afterLetter = true;
+    } else {
+      afterLetter = false;
+    }
+  }
+  return out;
+}
+
+std::string ruleFailureText(const MessageTable& messages, const RuleFailure& failure) {
+  std::string text = messageText(messages, failure.message);
+  for (const std::string& detail : failure.details) text += "\r\n\r\n" + titleCase(detail);
+  return text;
+}
+
+bool loadAutomationRules(RunState& run) {
+  const std::vector<std::string> playerNames = playerSectionNames(run.configurationLines);
+  if (playerNames.empty()) {
+    reportConfigurationError(run, messageText(run.messages, 3), kProgramTitle);
+    return false;
+  }
+
+  ParsedRules parsed = parseRuleStatements(ruleStatements(run.configurationLines), playerNames);
+  if (parsed.failure)
+    showMessage(run, ruleFailureText(run.messages, *parsed.failure), kStyleInformation,
+                kAutomationTitle);
+  run.rules = std::move(parsed.rules);
+
+  if (run.rules.basicFilter.empty()) {
+    reportConfigurationError(run, messageText(run.messages, 56), kAutomationTitle);
+    return false;
+  }
+  if (run.rules.mixedPlayer.empty()) {
+    reportConfigurationError(run, messageText(run.messages, 57), kAutomationTitle);
+    return false;
+  }
+  if (run.rules.onlyRules.empty()) run.runMode = kChooseMode;
+  return true;
+}

@@ -1,0 +1,607 @@
+#include "config/regex.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SearchCase {
+  std::string pattern;
+  std::string text;
+  int start;
+  int position;
+  int length;
+};
+
+std::string describe(const SearchCase& c) {
+  std::string shown;
+  for (unsigned char byte : c.text) {
+    if (byte < 0x20 || byte >= 0x7F) {
+      const char* digits = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += digits[byte >> 4];
+      shown += digits[byte & 15];
+    } else {
+      shown += static_cast<char>(byte);
+    }
+  }
+  if (shown.size() > 80) shown = shown.substr(0, 60) + "... (" + std::to_string(c.text.size()) + " bytes)";
+  return "pattern \"" + c.pattern + "\" text \"" + shown + "\" start " + std::to_string(c.start);
+}
+
+void expectAll(const std::vector<SearchCase>& cases) {
+  for (const SearchCase& c : cases) {
+    RegexMatch match = regexSearch(c.pattern, c.text, c.start);
+    EXPECT_EQ(match.position, c.position) << describe(c);
+    EXPECT_EQ(match.length, c.length) << describe(c);
+    // The compiled form gives the same answer as the one-call form.
+    RegexMatch again = regexSearch(compileRegex(c.pattern), c.text, c.start);
+    EXPECT_EQ(again.position, match.position) << describe(c);
+    EXPECT_EQ(again.length, match.length) << describe(c);
+  }
+}
+
+std::string repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int k = 0; k < times; ++k) out += piece;
+  return out;
+}
+
+TEST(RegexElements, BytesDotAndEscapes) {
+  expectAll({
+      {"abc", "xxabcxx", 1, 3, 3},
+      {"abc", "xxabcxxabc", 4, 8, 3},
+      {"abc", "ab", 1, 0, 0},
+      {"a.c", "abc", 1, 1, 3},
+      {"a.c", "a\nc", 1, 1, 3},   // "." takes a LF
+      {"a.c", "a\rc", 1, 0, 0},   // but never a CR
+      {".", "\r\r", 1, 0, 0},
+      {".+", "ab\rcd", 1, 1, 2},
+      {"\\?\\+\\*\\.\\^\\$\\[\\]\\\\\\(\\)\\-\\|", "x?+*.^$[]\\()-|", 1, 2, 13},
+      {"\\e\\f\\q\\r\\t\\n\\v", "\x1b\x0c\"\r\t\n\x0b", 1, 1, 7},
+      {"\\x41\\x7a", "zAz", 1, 2, 2},
+      {"\\xfF", "a\xff", 1, 2, 1},
+      {"\\x2e", "a.", 1, 2, 1},         // an escaped "." is one byte
+      {"\\.", "ab", 1, 0, 0},
+      {"a{2}", "aa{2}", 1, 2, 4},       // no intervals: braces are bytes
+      {"a]", "a]", 1, 1, 2},            // a "]" outside a class is a byte
+      {"\\x41+", "xaAa", 1, 2, 3},      // an escape takes a repetition mark
+  });
+}
+
+TEST(RegexCase, LettersMatchBothCasesUnlessSwitchedOff) {
+  expectAll({
+      {"abc", "ABC", 1, 1, 3},
+      {"ABC", "abc", 1, 1, 3},
+      {"\\cabc", "ABCabc", 1, 4, 3},
+      {"abc\\c", "ABCabc", 1, 4, 3},   // the switch works from anywhere
+      {"a\\cbc", "ABCabc", 1, 4, 3},
+      {"\\x41", "a", 1, 1, 1},          // escaped letters follow the rule too
+      {"\\c\\x41", "a", 1, 0, 0},
+      {"\xe0", "\xc0", 1, 0, 0},        // only the program's own pairs fold
+  });
+}
+
+TEST(RegexCase, AccentedPairsFoldBothWaysAndOnlyWithoutSwitch) {
+  const unsigned char pairs[][2] = {{0x80, 0x87}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E},
+                                    {0x86, 0x8F}, {0x94, 0x99}, {0xA4, 0xA5}};
+  std::vector<SearchCase> cases;
+  for (const auto& pair : pairs) {
+    std::string upper(1, static_cast<char>(pair[0]));
+    std::string lower(1, static_cast<char>(pair[1]));
+    cases.push_back({upper, "x" + lower, 1, 2, 1});
+    cases.push_back({lower, "x" + upper, 1, 2, 1});
+    cases.push_back({"[" + upper + "]", "x" + lower, 1, 2, 1});
+    cases.push_back({"\\c" + upper, "x" + lower, 1, 0, 0});
+    cases.push_back({"(" + lower + ")\\01", lower + upper, 1, 1, 2});
+  }
+  expectAll(cases);
+}
+
+TEST(RegexCase, ClassKeepsTheRuleInForceWhereItIsWritten) {
+  expectAll({
+      {"[A-Z0-9]+", "abc1", 1, 1, 4},
+      {"[A-Z0-9]+\\c", "abc1", 1, 1, 4},    // class before the switch
+      {"\\c[A-Z0-9]+", "abc1", 1, 4, 1},    // class after it
+      {"[a-z]+\\c[a-z]+", "ABCdef", 1, 1, 6},
+      {"[a-z]+\\c[a-z]+", "ABCDEF", 1, 0, 0},
+      {"[a-c]+", "ABCD", 1, 1, 3},          // a range brings the other case too
+      {"[^a]", "aAb", 1, 3, 1},             // both cases leave a negated class
+      {"\\c[^a]", "aAb", 1, 2, 1},
+      {"[a-z]\\cx", "Ax", 1, 1, 2},          // the literal after it is exact
+      {"[a-z]\\cx", "AX", 1, 0, 0},
+  });
+}
+
+TEST(RegexClasses, MembersRangesNegationAndEscapes) {
+  expectAll({
+      {"[abc]+", "xxcabx", 1, 3, 3},
+      {"[^abc]+", "abxyc", 1, 3, 2},
+      {"[0-9]+", "ab123c", 1, 3, 3},
+      {"x[9-0]?y", "xy", 1, 1, 2},      // a reversed range adds nothing
+      {"x[9-0]?y", "x5y", 1, 0, 0},
+      {"[-a]+", "b-a-b", 1, 2, 3},      // "-" first is a member
+      {"[a-]+", "b-a-b", 1, 2, 3},      // "-" last is a member
+      {"[^-]+", "--ab--", 1, 3, 2},
+      {"[a-c-e]+", "x-eabd", 1, 2, 4},  // "-" after a range is a member
+      {"[\\]\\-\\\\]+", "a]-\\b", 1, 2, 3},
+      {"[\\x41-\\x43]+", "zABCD", 1, 2, 3},
+      {"[\\t\\n]+", "a\t\nb", 1, 2, 2},
+      {"[a^]+", "x^a", 1, 2, 2},        // "^" not first is a member
+      {"[[]", "a[", 1, 2, 1},
+      {"[.]", "a.", 1, 2, 1},           // "." inside a class is a byte
+      {"[\\r]", "a\r", 1, 2, 1},
+  });
+}
+
+TEST(RegexClasses, EmptyClassAndItsNegation) {
+  expectAll({
+      {"[]", "abc", 1, 0, 0},
+      {"a[]?b", "ab", 1, 1, 2},
+      {"[]a]", "a]", 1, 0, 0},   // "[]" closes at once; "a]" follows
+      {"[]?a]", "a]", 1, 1, 2},
+      {"[^]", "\r", 1, 1, 1},    // the negated empty class takes any byte
+      {"[^]+", "ab\r\n", 1, 1, 4},
+  });
+}
+
+TEST(RegexRepetition, GreedyMarksAndNoEmptyMatch) {
+  expectAll({
+      {"ab?c", "ac abc", 1, 1, 2},
+      {"ab+c", "ac abbc", 1, 4, 4},
+      {"ab*c", "ac", 1, 1, 2},
+      {"a.*b", "a1b2b3", 1, 1, 5},
+      {"ab?", "abb", 1, 1, 2},
+      {"a+", "AaA", 1, 1, 3},
+      {"a+", "abaaaa", 1, 1, 1},       // the first position wins
+      {"\\.+", "a...b", 1, 2, 3},
+      {"[0-9]*x", "12x", 1, 1, 3},
+      {"a*", "bbaab", 1, 3, 2},        // empty matches before the run do not count
+      {"a*", "bbb", 1, 0, 0},
+      {"a?", "b", 1, 0, 0},
+      {"a?b?", "c", 1, 0, 0},
+      {"x*y*", "abxxyyc", 1, 3, 4},
+      {"^a*", "bbb", 1, 0, 0},
+      {"^a*", "aab", 1, 1, 2},
+  });
+}
+
+TEST(RegexAnchors, LineStartLineEnd) {
+  expectAll({
+      {"^abc", "abc", 1, 1, 3},
+      {"^abc", "xabc", 1, 0, 0},
+      {"^abc", "x\nabc", 1, 3, 3},
+      {"^abc", "x\rabc", 1, 0, 0},     // a CR is no line start
+      {"^abc", "x\r\nabc", 1, 4, 3},
+      {"^b", "ab", 2, 2, 1},           // the start position counts as a line start
+      {"^b", "abab", 2, 2, 1},
+      {"^a", "abab", 2, 0, 0},
+      {"x^a", "x\na", 1, 0, 0},        // "^" in the middle needs a LF before it
+      {"\\n^a", "x\na", 1, 2, 2},
+      {"^", "abc", 1, 0, 0},            // valid, but only ever empty
+      {"abc$", "abc", 1, 1, 3},
+      {"abc$", "abc\r\n", 1, 1, 3},
+      {"abc$", "abc\n", 1, 0, 0},      // not before a lone LF
+      {"abc$", "abc\r", 1, 0, 0},      // nor before a lone CR
+      {"c$", "abc\r\nxc", 1, 3, 1},
+      {"c$", "abcd", 1, 0, 0},
+      {"$", "abc", 1, 0, 0},
+      {"^$", "", 1, 0, 0},
+  });
+}
+
+TEST(RegexAnchors, WordBoundaryAndItsStartRule) {
+  expectAll({
+      {"\\bcat\\b", "concat cat", 1, 8, 3},
+      {"\\bcat", "bobcat", 1, 0, 0},
+      {"\\bcat", "bobcat", 4, 4, 3},   // at the start position only the next byte counts
+      {"cat\\b", "cats cat", 1, 6, 3},
+      {"a\\b", "a", 1, 1, 1},          // the end of the text is a non-word byte
+      {"\\b_x", "a _x", 1, 3, 2},      // "_" is a word byte
+      {"\\b1", "a1 1", 1, 4, 1},
+      {"\\b-", "a-", 1, 2, 1},         // word byte before, non-word byte after
+      {"\\b-", "-", 1, 0, 0},          // start position: the next byte must be a word byte
+      {"\\b-", " -", 1, 0, 0},
+      {"\\b\x84", "a\x84", 1, 2, 1},   // accented letters are not word bytes
+      {"x\\b", "x\x84", 1, 1, 1},
+      {"\\bb", "ab", 2, 2, 1},
+  });
+}
+
+TEST(RegexAlternation, BindsSingleElements) {
+  expectAll({
+      {"ab|cd", "abd", 1, 1, 3},
+      {"ab|cd", "acd", 1, 1, 3},
+      {"ab|cd", "abcd", 1, 0, 0},      // a, then b or c, then d
+      {"ab|cd", "cd", 1, 0, 0},
+      {"(ab)|(cd)", "xcd", 1, 2, 2},
+      {"a|b|c", "xxc", 1, 3, 1},
+      {"xa|b|cy", "xcy", 1, 1, 3},
+      {"xa|b|cy", "xdy", 1, 0, 0},
+      {"a+|b", "b", 1, 1, 1},
+      {"a+|bc", "aac", 1, 1, 3},
+      {"a+|bc", "bc", 1, 1, 2},
+      {"[0-9]+|[a-z]+=", "x12=", 1, 2, 3},   // at 1, [a-z]+ takes "x" and "=" fails
+      {"^|xa", "ab", 1, 1, 1},
+      {"^|xa", "ya xa", 1, 4, 2},
+      {"\\b|xa", "xxa", 1, 2, 2},
+      {"(a)\\01|b", "ab", 1, 1, 2},
+  });
+}
+
+TEST(RegexAlternation, FirstSucceedingAlternativeIsKept) {
+  expectAll({
+      {"x?|y", "y", 1, 0, 0},         // x? never fails, so y is never tried
+      {"x*|yz", "yz", 1, 2, 1},
+      {"a*|b+c", "bbc", 1, 3, 1},
+      {"b+|a*c", "bbc", 1, 1, 3},
+      {"(a)|(ab)c", "abc", 1, 0, 0},  // "a" succeeded; the failing "c" never returns to (ab)
+      {"(ab)|(a)c", "ac", 1, 1, 2},
+  });
+}
+
+TEST(RegexGroups, FailingGroupTriesTheAlternativeAfterIt) {
+  expectAll({
+      {"a(bc)|(bd)", "abd", 1, 1, 3},           // position goes back to the group's start
+      {"((ab)c)|(abd)", "abd", 1, 1, 3},
+      {"(x(ab)y)|(xaz)", "xaz", 1, 1, 3},       // inner group fails, then the outer one
+      {"(x(ab)|(az)y)|(xazq)", "xazq", 1, 1, 4},
+      {"(a*ab)c", "aabc", 1, 1, 4},             // points inside a failed group remain
+      {"(a*ab)|x", "aab", 1, 1, 3},
+      {"(a*a)|(aab)", "aab", 1, 1, 3},          // the alternative comes before giving back
+      {"\\s(a*ab)|a", "aab", 1, 1, 1},
+      {"(ab)|(cd)|(ef)", "xef", 1, 2, 2},
+      {"(ab)|(cd)|(ef)", "xeg", 1, 0, 0},
+      {"(a|b)|cd", "bd", 1, 1, 2},
+      {"(a|b)|cd", "cd", 1, 1, 2},
+      {"()a", "a", 1, 1, 1},                    // an empty group matches nothing
+      {"(^a)|(b)", "ba", 1, 1, 1},
+  });
+}
+
+TEST(RegexBackReferences, RepeatEarlierGroupText) {
+  std::string ninetyNine = repeat("(a)", 99) + "\\99";
+  std::string tenGroups = "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)\\10";
+  expectAll({
+      {"(a+)b\\01", "aabaa", 1, 1, 5},
+      {"(a+)b\\01", "aaba", 1, 2, 3},
+      {"(ab)\\01", "abAB", 1, 1, 4},            // the case rule applies
+      {"(ab)\\01\\c", "abAB", 1, 0, 0},
+      {"\\01(a)", "aa", 1, 0, 0},               // the group has not matched yet
+      {"(a\\01)", "aa", 1, 0, 0},               // nor while it is open
+      {"a\\05", "aa", 1, 0, 0},                 // no such group
+      {"(x?)a\\01", "aa", 1, 0, 0},             // the group matched nothing
+      {"(x?)a\\01", "xax", 1, 1, 3},
+      {"(ab)x\\01", "abxa", 1, 0, 0},
+      {"c?(a)|(c)\\01", "cab", 1, 0, 0},        // giving back forgets the group's text
+      {"((a)b)|(ac)\\02", "aca", 1, 1, 3},      // a group inside a failed group keeps its text
+      {ninetyNine, repeat("a", 100), 1, 1, 100},
+      {tenGroups, "abcdefghijj", 1, 1, 11},    // two digits: group 10, not group 1 and "0"
+      {tenGroups, "abcdefghija0", 1, 0, 0},
+      {"(a)\\01*", "aa*", 1, 1, 3},             // no mark after a back-reference
+  });
+}
+
+TEST(RegexSelection, LongestAtFirstPositionThenFirstNotBetterEnds) {
+  expectAll({
+      // Leaving out "b?" and "c?" later gives a longer match, which replaces the first.
+      {"b?c?(cccc)|(c)", "bcccc", 1, 1, 5},
+      // The second match (2) is not better than the first (3): the search ends,
+      // although leaving out "a?" would have given 4.
+      {"a?b?(abzz)|(.)", "abzz", 1, 1, 3},
+      {"\\sa?b?(abzz)|(.)", "abzz", 1, 1, 2},
+      {"\\sb?c?(cccc)|(c)", "bcccc", 1, 1, 3},
+      {"a.*b", "a1b2b3b", 1, 1, 7},
+      {"\\sa.*b", "a1b2b3b", 1, 1, 3},
+      {"a.*b\\s", "a1b2b3b", 1, 1, 3},
+      {"\\s<.*>", "x<a><b>", 1, 2, 3},
+      {"\\sa+", "aaa", 1, 1, 1},
+      {"\\s[0-9]+", "x123", 1, 2, 1},
+      {"\\s.*", "abc", 1, 1, 1},
+  });
+}
+
+TEST(RegexSwitchesAndStrayMarks, ReadAsDocumented) {
+  expectAll({
+      {"*a", "x*a", 1, 2, 2},       // a mark with nothing before it is a byte
+      {"a**", "aa*", 1, 1, 3},
+      {"+", "a+", 1, 2, 1},
+      {"^*", "*", 1, 1, 1},
+      {"a|", "xa|", 1, 2, 2},       // "|" with nothing after it is a byte
+      {"|a", "|a", 1, 1, 2},
+      {"a||b", "|b", 1, 1, 2},      // a or "|", then b
+      {"(a|)", "a|", 1, 1, 2},
+      {"a\\c*", "aaA", 1, 1, 2},    // switches stand between an element and its mark
+      {"a\\s|b", "b", 1, 1, 1},
+      {"(a)\\c|b", "b", 1, 1, 1},
+  });
+}
+
+TEST(RegexTextAndStart, NulEndsTextAndStartPositions) {
+  expectAll({
+      {"b", std::string("a\0b", 3), 1, 0, 0},
+      {"a", std::string("\0a", 2), 1, 0, 0},
+      {"a$", std::string("a\0b", 3), 1, 1, 1},
+      {"[^x]+", std::string("ab\0cd", 5), 1, 1, 2},
+      {"b", std::string("a\0b", 3), 3, 0, 0},
+      {"a", "ab", 0, 1, 1},
+      {"a", "ab", -5, 1, 1},
+      {"a", "ba", 2, 2, 1},
+      {"a", "ba", 3, 0, 0},
+      {"a", "ba", 99, 0, 0},
+      {"a", "", 1, 0, 0},
+      {"a", "aaa", 2, 2, 1},        // positions are counted in the whole text
+      {"ab", "ab", 2, 0, 0},
+      {"a.", "a\nab", 2, 3, 2},
+  });
+}
+
+TEST(RegexValidity, InvalidPatternsNeverMatch) {
+  const std::vector<std::string> invalid = {
+      "", "\\", "a\\", "\\g", "\\B", "\\C", "\\S", "\\1", "\\1a", "\\00", "\\x", "\\x4",
+      "\\xg1", "\\x4g", "[abc", "[", "[^", "[a-", "[\\]", "[\\x]", "[\\b]", "[\\c]", "[\\s]",
+      "[\\01]", "(a", "a)", ")(", "(a))", "((a)", "(a)*", "(a)+", "(a)?", "(a)\\c*", "()",
+      "(\\b)", "\\b", "\\c", "\\s", "\\c\\s\\b()", "(()())", "a\\z",
+      repeat("(a)", 100), repeat("(", 100) + "a" + repeat(")", 100),
+  };
+  for (const std::string& pattern : invalid) {
+    EXPECT_FALSE(regexIsValid(compileRegex(pattern))) << pattern;
+    RegexMatch match = regexSearch(pattern, "a(a)[]\\\\()bc " + repeat("a", 100), 1);
+    EXPECT_EQ(match.position, 0) << pattern;
+    EXPECT_EQ(match.length, 0) << pattern;
+  }
+}
+
+TEST(RegexValidity, EdgeOfTheLimitsIsValid) {
+  const std::vector<std::string> valid = {
+      "a", "^", "$", "^$", "*", "a**", "|", "a|", "(a)|", "\\01", "[]", "[^]", "a{2}",
+      "(\\b)a", "\\c\\sa", "\\-", repeat("(a)", 99), repeat("(", 99) + "a" + repeat(")", 99),
+  };
+  for (const std::string& pattern : valid) EXPECT_TRUE(regexIsValid(compileRegex(pattern))) << pattern;
+  expectAll({
+      {repeat("(a)", 99), repeat("a", 120), 1, 1, 99},
+      {repeat("(", 99) + "a" + repeat(")", 99), "ba", 1, 2, 1},
+  });
+}
+
+TEST(RegexProgramPatterns, CommandLineShapes) {
+  const std::string shortForm = "^[^:]+:[^/]+$";
+  const std::string longForm = "^[^:]+:[^/]+/[^/]+$";
+  struct Shape {
+    std::string text;
+    bool isShort;
+    bool isLong;
+  };
+  const std::vector<Shape> shapes = {
+      {"[AUTO]:C:\\Lists\\sel.lst", true, false},
+      {"[auto]:list", true, false},
+      {"[CHOOSE]:C:\\My Files\\list.txt", true, false},
+      {"[CHOOSE]:C:\\a b\\c.txt/other.ini", false, true},
+      {"\"[CHOOSE]:C:\\l.txt\"", true, false},
+      {"x/y:z", true, false},            // a "/" before the first ":" belongs to the mode
+      {"a:b/c/d", false, false},         // two "/" after it
+      {"no colon here", false, false},
+      {"Player:C:\\x.lst/sub\\VNTRL.INI", false, true},
+      {":x", false, false},              // nothing before the ":"
+      {"a:", false, false},
+      {"a:/b", false, false},            // nothing between ":" and "/"
+  };
+  for (const Shape& shape : shapes) {
+    int whole = static_cast<int>(shape.text.size());
+    RegexMatch s = regexSearch(shortForm, shape.text, 1);
+    RegexMatch l = regexSearch(longForm, shape.text, 1);
+    EXPECT_EQ(s.position, shape.isShort ? 1 : 0) << shape.text;
+    EXPECT_EQ(s.length, shape.isShort ? whole : 0) << shape.text;
+    EXPECT_EQ(l.position, shape.isLong ? 1 : 0) << shape.text;
+    EXPECT_EQ(l.length, shape.isLong ? whole : 0) << shape.text;
+  }
+}
+
+TEST(RegexProgramPatterns, RuleStatementShapes) {
+  const std::string collection = "^[A-Z0-9]+ *= *[A-Z0-9;]+$";
+  const std::string mergeInto = "^[A-Z0-9]+=[A-Z0-9][A-Z0-9+]+[A-Z0-9]$";
+  const std::string basicFilter = "^TO +[A-Z0-9]+$";
+  const std::string ifOnly = "^[A-Z0-9]+ *THEN *\"[^\"]+\"$";
+  const std::string ifMixed = "^THEN +\"[^\"]+\"$";
+  struct Statement {
+    std::string pattern;
+    std::string remainder;
+    bool passes;
+  };
+  const std::vector<Statement> statements = {
+      {collection, "AUDIO = MP3;WAV;", true},
+      {collection, "AUDIO=MP3", true},
+      {collection, "AU DIO = MP3", false},
+      {collection, "AUDIO = MP3 WAV", false},
+      {collection, "AUDIO MP3", false},
+      {mergeInto, "ALL=AUDIO+VIDEO", true},
+      {mergeInto, "ALL=AUDIO++VIDEO", true},   // "++" is refused by a later check
+      {mergeInto, "ALL=+AUDIO", false},
+      {mergeInto, "X=AB", false},
+      {mergeInto, "X=ABC", true},
+      {mergeInto, "ALL=AUDIO+", false},
+      {basicFilter, "TO AUDIO", true},
+      {basicFilter, "TO   AUDIO", true},
+      {basicFilter, "TOAUDIO", false},
+      {basicFilter, "TO AUDIO VIDEO", false},
+      {ifOnly, "AUDIO THEN \"PLAYER A\"", true},
+      {ifOnly, "AUDIO THEN\"PLAYER A\"", true},
+      {ifOnly, "AUDIOTHEN \"PLAYER A\"", true},
+      {ifOnly, "AUDIO THEN PLAYER A", false},
+      {ifOnly, "AUDIO THEN \"  \"", true},
+      {ifOnly, "AUDIO THEN \"\"", false},
+      {ifOnly, "AUDIO THEN \"A\" \"B\"", false},
+      {ifMixed, "THEN \"PLAYER B\"", true},
+      {ifMixed, "THEN\"PLAYER B\"", false},
+  };
+  for (const Statement& statement : statements) {
+    RegexMatch match = regexSearch(statement.pattern, statement.remainder, 1);
+    EXPECT_EQ(match.position, statement.passes ? 1 : 0) << statement.pattern << " / " << statement.remainder;
+    EXPECT_EQ(match.length, statement.passes ? static_cast<int>(statement.remainder.size()) : 0)
+        << statement.pattern << " / " << statement.remainder;
+  }
+}
+
+// Cuts an entry out of a playlist line the way the read-back does: the entry
+// expression from 1, the left one from its position, the right one from
+// behind the left match.
+struct Cut {
+  bool entry = false;
+  std::string text;
+};
+
+Cut cutLine(const std::string& line, const std::string& entryExpr, const std::string& leftExpr,
+            const std::string& rightExpr) {
+  RegexMatch entry = regexSearch(entryExpr, line, 1);
+  if (entry.position == 0) return {};
+  int s = entry.position;
+  if (!leftExpr.empty()) {
+    RegexMatch left = regexSearch(leftExpr, line, entry.position);
+    if (left.position == 0) return {true, "<no left>"};
+    s = left.position + left.length;
+  }
+  int e = entry.position + entry.length - 1;
+  if (!rightExpr.empty()) {
+    RegexMatch right = regexSearch(rightExpr, line, s);
+    if (right.position == 0) return {true, "<no right>"};
+    e = right.position - 1;
+  }
+  if (e < s) return {true, "<empty>"};
+  return {true, line.substr(s - 1, e - s + 1)};
+}
+
+TEST(RegexProgramPatterns, RetrievalExpressions) {
+  struct Line {
+    std::string entryExpr, leftExpr, rightExpr, line;
+    bool entry;
+    std::string cut;
+  };
+  const std::string pls = "^File[0-9]+=.+";
+  const std::string m3u = "^[^#].*";
+  const std::string xml = "<location>.*</location>";
+  const std::vector<Line> lines = {
+      {pls, "=", "", "[playlist]", false, ""},
+      {pls, "=", "", "NumberOfEntries=1", false, ""},
+      {pls, "=", "", "Title1=Some Title", false, ""},
+      {pls, "=", "", "File1=C:\\Music\\a.mp3", true, "C:\\Music\\a.mp3"},
+      {pls, "=", "", "file12=C:\\x=y.mp3", true, "C:\\x=y.mp3"},
+      {pls, "=", "", "File1=", false, ""},
+      {"^File[0-9]+=", "=", "", "File1=C:\\a.mp3", true, "<empty>"},
+      {m3u, "", "", "#EXTM3U", false, ""},
+      {m3u, "", "", "#EXTINF:123,Artist 17 - Some Title", false, ""},
+      {m3u, "", "", "C:\\Music\\Artist 17\\a.mp3", true, "C:\\Music\\Artist 17\\a.mp3"},
+      {xml, "<location>", "</location>", "<location>file:///C:/Music/a.mp3</location>", true,
+       "file:///C:/Music/a.mp3"},
+      {xml, "<location>", "</location>", "<LOCATION>file:///C:/b.mp3</Location>", true,
+       "file:///C:/b.mp3"},
+      {xml, "<location>", "</location>", "<title>Some Title</title>", false, ""},
+      {xml, "<location>", "</location>", "<track><location>x.mp3</location></track>", true, "x.mp3"},
+  };
+  for (const Line& l : lines) {
+    Cut cut = cutLine(l.line, l.entryExpr, l.leftExpr, l.rightExpr);
+    EXPECT_EQ(cut.entry, l.entry) << l.entryExpr << " / " << l.line;
+    EXPECT_EQ(cut.text, l.cut) << l.entryExpr << " / " << l.line;
+  }
+  expectAll({
+      {pls, "File1=C:\\Music\\a.mp3", 1, 1, 20},
+      {"=", "File1=C:\\Music\\a.mp3", 1, 6, 1},
+      {xml, "<location>file:///C:/Music/a.mp3</location>", 1, 1, 43},
+      {"<location>", "<location>file:///C:/Music/a.mp3</location>", 1, 1, 10},
+      {"</location>", "<location>file:///C:/Music/a.mp3</location>", 11, 33, 11},
+  });
+}
+
+TEST(RegexBoundedWork, StackedRepetitionsOverLongLines) {
+  const std::string a100k = repeat("a", 100000);
+  expectAll({
+      {".*", a100k, 1, 1, 100000},
+      {"a*b?", a100k, 1, 1, 100000},
+      {".*.*.*.*x", a100k, 1, 0, 0},
+      {".*.*.*.*x", a100k + "x", 1, 1, 100001},
+      {"a*a*a*a*a*x$", a100k + "xa", 1, 0, 0},
+      {"a*a*a*a*a*x$", a100k + "x", 1, 1, 100001},
+      // The second match found ends at the same "x" as the first: not shorter,
+      // so it ends the search.
+      {"\\s.*.*.*=.*.*x", repeat("a", 5000) + "=" + repeat("a", 5000) + "xbx", 1, 1, 10004},
+      {"\\s=.*x", repeat("a", 5000) + "=" + repeat("a", 5000) + "xbx", 1, 5001, 5002},
+      {".*.*.*=.*.*x", repeat("a", 5000) + "=" + repeat("a", 5000) + "xbx", 1, 1, 10004},
+      {".*.*.*=.*.*x$", "b" + a100k + "=" + a100k + "xa", 1, 0, 0},
+      {"[^/]*[^/]*[^/]*/x", repeat("a", 50000) + "/" + repeat("b", 50000), 1, 0, 0},
+      {repeat("a?", 30) + repeat("a", 30), repeat("a", 30), 1, 1, 30},
+      {"(.*.*.*x)|y", repeat("a", 300) + "y", 1, 301, 1},
+      {"z(.*.*.*x)|(.*y)", "z" + repeat("a", 5000) + "y", 1, 1, 5002},
+      {"(a*)a*a*a*\\01x", repeat("a", 200) + "x", 1, 1, 201},
+      {"(a*)a*a*\\01x$", repeat("a", 20000) + "xa", 1, 0, 0},
+  });
+}
+
+// Random patterns of every kind of element over short texts: remembering
+// failed arrivals from the first step on must never change a result.
+std::string randomElement(std::mt19937& rng, int depth, int& groups);
+
+std::string randomSequence(std::mt19937& rng, int depth, int& groups) {
+  std::string out;
+  int chains = 1 + static_cast<int>(rng() % 4);
+  for (int k = 0; k < chains; ++k) {
+    out += randomElement(rng, depth, groups);
+    while (rng() % 4 == 0) out += "|" + randomElement(rng, depth, groups);
+  }
+  return out;
+}
+
+std::string randomElement(std::mt19937& rng, int depth, int& groups) {
+  static const char* const bytes[] = {"a", "b", "x", "A", ".", "[ab]", "[^a]", "[a-b]", "\\x61", "\\n"};
+  static const char* const marks[] = {"", "", "?", "*", "+"};
+  switch (rng() % 10) {
+    case 0:
+      if (depth < 2 && groups < 6) {
+        ++groups;
+        return "(" + randomSequence(rng, depth + 1, groups) + ")";
+      }
+      return "a";
+    case 1: {
+      unsigned kind = rng() % 6;
+      if (kind == 0) return "^";
+      if (kind == 1) return "$";
+      if (kind == 2) return "\\b";
+      if (kind == 3 && groups > 0) return "\\0" + std::to_string(1 + rng() % groups);
+      return "a";
+    }
+    default:
+      return std::string(bytes[rng() % 10]) + marks[rng() % 5];
+  }
+}
+
+TEST(RegexBoundedWork, RememberingFailedArrivalsNeverChangesResults) {
+  std::mt19937 rng(20240611);
+  const char alphabet[] = "aaabbbxxA\n\r ";
+  int compared = 0;
+  for (int round = 0; round < 20000; ++round) {
+    int groups = 0;
+    std::string pattern = randomSequence(rng, 0, groups);
+    if (rng() % 5 == 0) pattern = "\\s" + pattern;
+    if (rng() % 8 == 0) pattern += "\\c";
+    Regex regex = compileRegex(pattern);
+    if (!regexIsValid(regex)) continue;
+    std::string text;
+    int length = static_cast<int>(rng() % 40);
+    for (int k = 0; k < length; ++k) text += alphabet[rng() % (sizeof(alphabet) - 1)];
+    int start = static_cast<int>(rng() % (length + 2));
+    RegexMatch plain =
+        regexSearchRememberingAfter(regex, text, start, std::numeric_limits<long long>::max());
+    RegexMatch remembering = regexSearchRememberingAfter(regex, text, start, 0);
+    RegexMatch usual = regexSearch(regex, text, start);
+    ASSERT_EQ(remembering.position, plain.position) << pattern << " / " << text << " / " << start;
+    ASSERT_EQ(remembering.length, plain.length) << pattern << " / " << text << " / " << start;
+    ASSERT_EQ(usual.position, plain.position) << pattern << " / " << text << " / " << start;
+    ASSERT_EQ(usual.length, plain.length) << pattern << " / " << text << " / " << start;
+    ++compared;
+  }
+  EXPECT_GT(compared, 10000);
+}
+
+}  // namespace

@@ -1,0 +1,703 @@
+#include "platform/platform-sim.h"
+
+#include <algorithm>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Code page 1252.
+
+// Bytes 80 to 9F; every other byte stands for the character of its own value.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98
+};
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Decodes one UTF-8 sequence at text[i], moving i behind it. Nothing for an
+// ill-formed sequence (overlong forms, surrogates and values above U+10FFFF
+// included).
+std::optional<char32_t> nextUtf8(std::string_view text, size_t& i) {
+  const unsigned char lead = static_cast<unsigned char>(text[i]);
+  int length = 0;
+  char32_t c = 0;
+  char32_t least = 0;
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, c = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, c = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, c = lead & 0x07, least = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (i + length > text.size()) return std::nullopt;
+  for (int k = 1; k < length; ++k) {
+    const unsigned char b = static_cast<unsigned char>(text[i + k]);
+    if ((b & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  i += length;
+  return c;
+}
+
+// The file system's comparison form of a name byte: the upper-case letter of
+// code page 1252 (a-z, the accented letters E0-FE but the division sign F7,
+// and š œ ž ÿ).
+unsigned char foldNameByte(unsigned char b) {
+  if (b >= 'a' && b <= 'z') return static_cast<unsigned char>(b - 0x20);
+  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<unsigned char>(b - 0x20);
+  switch (b) {
+    case 0x9A: return 0x8A;
+    case 0x9C: return 0x8C;
+    case 0x9E: return 0x8E;
+    case 0xFF: return 0x9F;
+    default: return b;
+  }
+}
+
+std::string foldName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(foldNameByte(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string asciiUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Paths.
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Characters that no file name may hold.
+bool isForbiddenInName(char c) {
+  const unsigned char b = static_cast<unsigned char>(c);
+  return b < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' ||
+         c == '*';
+}
+
+struct ParsedPath {
+  std::string drive;               // "C:"
+  std::vector<std::string> names;  // the names below the drive's root
+  bool trailingSeparator = false;  // the path ends with "\": it must be a folder
+};
+
+// A full path as Windows reads it: a drive letter, ":", then names separated
+// by "\" or "/"; doubled separators, "." and ".." resolved, trailing dots and
+// spaces of every name dropped. Nothing for relative, UNC and malformed
+// paths and names with characters that a file name cannot hold.
+std::optional<ParsedPath> parsePath(std::string_view path) {
+  if (path.size() < 2 || path[1] != ':') return std::nullopt;
+  const char letter = path[0];
+  if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))) return std::nullopt;
+  if (path.size() > 2 && !isSeparator(path[2])) return std::nullopt;
+  ParsedPath parsed;
+  parsed.drive = std::string(1, static_cast<char>(asciiUpper(std::string(1, letter))[0])) + ":";
+  size_t i = 2;
+  while (i < path.size()) {
+    while (i < path.size() && isSeparator(path[i])) ++i;
+    const size_t start = i;
+    while (i < path.size() && !isSeparator(path[i])) ++i;
+    std::string name(path.substr(start, i - start));
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (!parsed.names.empty()) parsed.names.pop_back();
+      continue;
+    }
+    if (std::any_of(name.begin(), name.end(), isForbiddenInName)) return std::nullopt;
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    if (name.empty()) continue;
+    parsed.names.push_back(name);
+  }
+  parsed.trailingSeparator = !parsed.names.empty() && isSeparator(path.back());
+  return parsed;
+}
+
+std::string keyOf(const ParsedPath& parsed, size_t nameCount) {
+  std::string key = parsed.drive;
+  for (size_t i = 0; i < nameCount; ++i) key += "\\" + foldName(parsed.names[i]);
+  return key;
+}
+
+std::string keyOf(const ParsedPath& parsed) { return keyOf(parsed, parsed.names.size()); }
+
+// Matches a name against a mask of "*" (any run of characters) and "?" (one
+// character), without regard to case. "*.*" matches every name, as "*".
+bool matchesMask(std::string_view mask, std::string_view name) {
+  if (mask == "*.*") mask = "*";
+  const std::string m = foldName(mask);
+  const std::string n = foldName(name);
+  size_t mi = 0, ni = 0;
+  size_t starMask = std::string::npos, starName = 0;
+  while (ni < n.size()) {
+    if (mi < m.size() && (m[mi] == '?' || m[mi] == n[ni])) {
+      ++mi, ++ni;
+    } else if (mi < m.size() && m[mi] == '*') {
+      starMask = mi++;
+      starName = ni;
+    } else if (starMask != std::string::npos) {
+      mi = starMask + 1;
+      ni = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (mi < m.size() && m[mi] == '*') ++mi;
+  return mi == m.size();
+}
+
+// The buttons of a message box style, the first being the one that closes an
+// unanswered box.
+std::vector<int> buttonsOf(int style) {
+  switch (style & 0xF) {
+    case 1: return {1, 2};         // OK, Cancel
+    case 2: return {3, 4, 5};      // Abort, Retry, Ignore
+    case 3: return {6, 7, 2};      // Yes, No, Cancel
+    case 4: return {6, 7};         // Yes, No
+    case 5: return {4, 2};         // Retry, Cancel
+    case 6: return {2, 10, 11};    // Cancel, Try Again, Continue
+    default: return {1};           // OK
+  }
+}
+
+// How errors name an answer: by its index in the scenario's "answers".
+std::string answerName(int index) { return "answers[" + std::to_string(index) + "]"; }
+
+constexpr uint32_t kChangeableAttributes =
+    kAttributeReadOnly | kAttributeHidden | kAttributeSystem | kAttributeArchive;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+bool codePageSupported(int codePage) { return codePage == 1252; }
+
+char16_t codePageToUnicode(int /*codePage*/, unsigned char byte) {
+  if (byte >= 0x80 && byte < 0xA0) return kCp1252High[byte - 0x80];
+  return byte;
+}
+
+std::optional<unsigned char> unicodeToCodePage(int /*codePage*/, char32_t character) {
+  if (character < 0x80 || (character >= 0xA0 && character <= 0xFF))
+    return static_cast<unsigned char>(character);
+  for (int i = 0; i < 32; ++i)
+    if (kCp1252High[i] == character) return static_cast<unsigned char>(0x80 + i);
+  return std::nullopt;
+}
+
+std::string codePageToUtf8(int codePage, std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char b : bytes) appendUtf8(out, codePageToUnicode(codePage, static_cast<unsigned char>(b)));
+  return out;
+}
+
+std::optional<std::string> utf8ToCodePage(int codePage, std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    std::optional<char32_t> c = nextUtf8(utf8, i);
+    if (!c) return std::nullopt;
+    std::optional<unsigned char> b = unicodeToCodePage(codePage, *c);
+    if (!b) return std::nullopt;
+    out += static_cast<char>(*b);
+  }
+  return out;
+}
+
+std::optional<std::string> simPathKey(std::string_view path) {
+  std::optional<ParsedPath> parsed = parsePath(path);
+  if (!parsed) return std::nullopt;
+  return keyOf(*parsed);
+}
+
+// ---------------------------------------------------------------------------
+// Setting up the machine.
+
+SimPlatform::SimPlatform(const std::string& programPath) : programPath_(programPath) {
+  std::optional<ParsedPath> parsed = parsePath(programPath);
+  if (!parsed || parsed->names.empty() || parsed->trailingSeparator)
+    throw ScenarioError{"the program path \"" + codePageToUtf8(codePage, programPath) +
+                        "\" is not the full path of a file"};
+  addFile(programPath);
+}
+
+SimPlatform::Entry& SimPlatform::ensureEntry(const std::string& path, bool folder) {
+  std::optional<ParsedPath> parsed = parsePath(path);
+  const std::string shown = "\"" + codePageToUtf8(codePage, path) + "\"";
+  if (!parsed) throw ScenarioError{shown + " is not a full path with a drive letter"};
+  if (!folder && (parsed->names.empty() || parsed->trailingSeparator))
+    throw ScenarioError{shown + " names a folder, not a file"};
+
+  std::string key = parsed->drive;
+  Entry* entry = &entries_[key];  // the drive's root folder
+  entry->folder = true;
+  entry->attributes |= kAttributeDirectory;
+  entry->name = key + "\\";
+  for (size_t i = 0; i < parsed->names.size(); ++i) {
+    const bool last = i + 1 == parsed->names.size();
+    const bool wantFolder = !last || folder;
+    const std::string parentKey = key;
+    key += "\\" + foldName(parsed->names[i]);
+    auto found = entries_.find(key);
+    if (found == entries_.end()) {
+      Entry created;
+      created.name = parsed->names[i];
+      created.folder = wantFolder;
+      created.attributes = wantFolder ? uint32_t{kAttributeDirectory} : 0u;
+      found = entries_.emplace(key, created).first;
+      children_[parentKey].push_back(key);
+    } else if (found->second.folder != wantFolder) {
+      throw ScenarioError{shown + ": \"" + codePageToUtf8(codePage, found->second.name) +
+                          "\" is " + (found->second.folder ? "a folder" : "a file") +
+                          " already"};
+    }
+    entry = &found->second;
+  }
+  return *entry;
+}
+
+void SimPlatform::addFile(const std::string& path, const std::string& content,
+                          uint32_t attributes) {
+  Entry& entry = ensureEntry(path, false);
+  entry.content = content;
+  entry.attributes = attributes & kChangeableAttributes;
+}
+
+void SimPlatform::addFolder(const std::string& path, uint32_t attributes) {
+  Entry& entry = ensureEntry(path, true);
+  entry.attributes = (attributes & kChangeableAttributes) | kAttributeDirectory;
+}
+
+void SimPlatform::setUnreadable(const std::string& path, bool unreadable) {
+  Entry* entry = find(path);
+  if (!entry || entry->folder)
+    throw ScenarioError{"\"" + codePageToUtf8(codePage, path) + "\" is no file"};
+  entry->unreadable = unreadable;
+}
+
+void SimPlatform::setDenyWrite(const std::string& folder, bool denyWrite) {
+  Entry* entry = find(folder);
+  if (!entry || !entry->folder)
+    throw ScenarioError{"\"" + codePageToUtf8(codePage, folder) + "\" is no folder"};
+  entry->denyWrite = denyWrite;
+}
+
+void SimPlatform::setRegistryText(const std::string& key, const std::string& value,
+                                  const std::string& text) {
+  setRegistryBytes(key, value, text + std::string(1, '\0'));
+}
+
+void SimPlatform::setRegistryBytes(const std::string& key, const std::string& value,
+                                   const std::string& bytes) {
+  registry_[{asciiUpper(key), asciiUpper(value)}] = bytes;
+}
+
+void SimPlatform::removeRegistryValue(const std::string& key, const std::string& value) {
+  registry_.erase({asciiUpper(key), asciiUpper(value)});
+}
+
+// ---------------------------------------------------------------------------
+// Looking at the machine.
+
+const SimPlatform::Entry* SimPlatform::find(std::string_view path) const {
+  std::optional<ParsedPath> parsed = parsePath(path);
+  if (!parsed) return nullptr;
+  auto found = entries_.find(keyOf(*parsed));
+  if (found == entries_.end()) return nullptr;
+  if (parsed->trailingSeparator && !found->second.folder) return nullptr;
+  return &found->second;
+}
+
+SimPlatform::Entry* SimPlatform::find(std::string_view path) {
+  return const_cast<Entry*>(static_cast<const SimPlatform*>(this)->find(path));
+}
+
+std::optional<std::string> SimPlatform::fileContent(const std::string& path) const {
+  const Entry* entry = find(path);
+  if (!entry || entry->folder) return std::nullopt;
+  return entry->content;
+}
+
+std::optional<uint32_t> SimPlatform::attributesOf(const std::string& path) const {
+  const Entry* entry = find(path);
+  if (!entry) return std::nullopt;
+  return entry->attributes;
+}
+
+std::vector<std::string> SimPlatform::folderEntries(const std::string& folder) const {
+  std::vector<std::string> names;
+  std::optional<ParsedPath> parsed = parsePath(folder);
+  if (!parsed) return names;
+  auto children = children_.find(keyOf(*parsed));
+  if (children == children_.end()) return names;
+  for (const std::string& key : children->second) names.push_back(entries_.at(key).name);
+  return names;
+}
+
+// ---------------------------------------------------------------------------
+// Platform: system values.
+
+std::string SimPlatform::programFilePath() { return programPath_; }
+
+std::optional<std::string> SimPlatform::readRegistryText(const std::string& key,
+                                                         const std::string& value) {
+  auto found = registry_.find({asciiUpper(key), asciiUpper(value)});
+  if (found == registry_.end()) return std::nullopt;
+  // The program reads into a 260-byte buffer; a longer value does not fit.
+  if (found->second.size() > 260) return std::nullopt;
+  return found->second;
+}
+
+std::optional<std::string> SimPlatform::windowsFolder() { return windowsDirectory; }
+std::optional<std::string> SimPlatform::systemFolder() { return systemDirectory; }
+std::string SimPlatform::commandLine() { return processCommandLine; }
+WorkArea SimPlatform::workArea() { return screenWorkArea; }
+uint32_t SimPlatform::timeOfDay() { return clock; }
+
+std::u16string SimPlatform::toUtf16(const std::string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char b : text) out += codePageToUnicode(codePage, static_cast<unsigned char>(b));
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Platform: files.
+
+std::vector<std::string> SimPlatform::listFolder(const std::string& mask, bool allEntries) {
+  std::vector<std::string> names;
+  const size_t cut = mask.find_last_of("\\/");
+  if (cut == std::string::npos) return names;
+  const std::string pattern = mask.substr(cut + 1);
+  if (pattern.empty()) return names;
+  std::optional<ParsedPath> parsed = parsePath(std::string_view(mask).substr(0, cut + 1));
+  if (!parsed) return names;
+  const std::string key = keyOf(*parsed);
+  auto folder = entries_.find(key);
+  if (folder == entries_.end() || !folder->second.folder) return names;
+  auto children = children_.find(key);
+  if (children == children_.end()) return names;
+  for (const std::string& childKey : children->second) {
+    const Entry& entry = entries_.at(childKey);
+    const bool special = entry.folder || (entry.attributes & (kAttributeHidden | kAttributeSystem));
+    if (special && !allEntries) continue;
+    if (matchesMask(pattern, entry.name)) names.push_back(entry.name);
+  }
+  return names;
+}
+
+std::optional<uint32_t> SimPlatform::attributes(const std::string& path) {
+  return attributesOf(path);
+}
+
+bool SimPlatform::clearAttributes(const std::string& path) {
+  Entry* entry = find(path);
+  if (entry) entry->attributes &= kAttributeDirectory;
+  SimEvent event;
+  event.kind = SimEvent::Kind::ClearAttributes;
+  event.path = path;
+  event.ok = entry != nullptr;
+  record(event);
+  return entry != nullptr;
+}
+
+std::optional<std::string> SimPlatform::readFile(const std::string& path) {
+  const Entry* entry = find(path);
+  if (!entry || entry->folder || entry->unreadable) return std::nullopt;
+  return entry->content;
+}
+
+// Whether a file may be created or overwritten at path: its folder exists
+// and is not write-protected, and no folder, locked file or read-only,
+// hidden or system file stands there (Windows refuses to replace those).
+bool SimPlatform::canReplace(std::string_view path, std::string* key) const {
+  std::optional<ParsedPath> parsed = parsePath(path);
+  if (!parsed || parsed->names.empty() || parsed->trailingSeparator) return false;
+  auto folder = entries_.find(keyOf(*parsed, parsed->names.size() - 1));
+  if (folder == entries_.end() || !folder->second.folder || folder->second.denyWrite) return false;
+  *key = keyOf(*parsed);
+  auto existing = entries_.find(*key);
+  if (existing == entries_.end()) return true;
+  const Entry& entry = existing->second;
+  return !entry.folder && !entry.unreadable &&
+         !(entry.attributes & (kAttributeReadOnly | kAttributeHidden | kAttributeSystem));
+}
+
+bool SimPlatform::writeFile(const std::string& path, const std::string& bytes) {
+  std::string key;
+  const bool ok = canReplace(path, &key);
+  if (ok) {
+    Entry& entry = ensureEntry(path, false);
+    entry.content = bytes;
+    entry.attributes |= kAttributeArchive;
+  }
+  SimEvent event;
+  event.kind = SimEvent::Kind::Write;
+  event.path = path;
+  event.bytes = bytes;
+  event.ok = ok;
+  record(event);
+  return ok;
+}
+
+bool SimPlatform::copyFile(const std::string& from, const std::string& to) {
+  const Entry* source = find(from);
+  std::string key;
+  bool ok = source && !source->folder && !source->unreadable && canReplace(to, &key) &&
+            *simPathKey(from) != key;
+  if (ok) {
+    const std::string content = source->content;
+    const uint32_t attributes = source->attributes | kAttributeArchive;
+    Entry& target = ensureEntry(to, false);
+    target.content = content;
+    target.attributes = attributes;
+  }
+  SimEvent event;
+  event.kind = SimEvent::Kind::Copy;
+  event.from = from;
+  event.to = to;
+  event.ok = ok;
+  record(event);
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Platform: processes.
+
+// Whether the program that a command line names exists: a full path must
+// name a file; a bare name (".exe" added when it has no extension) is looked
+// up in the program folder, the System folder and the Windows folder.
+bool SimPlatform::programExists(const std::string& name) const {
+  if (name.empty()) return false;
+  auto isFile = [this](const std::string& path) {
+    const Entry* entry = find(path);
+    return entry && !entry->folder;
+  };
+  if (parsePath(name)) return isFile(name);
+  if (name.find(':') != std::string::npos || isSeparator(name[0])) return false;
+  std::string bare = name;
+  if (bare.find_first_of("\\/.") == std::string::npos) bare += ".exe";
+  std::vector<std::string> folders{programPath_.substr(0, programPath_.find_last_of("\\/") + 1)};
+  if (systemDirectory) folders.push_back(*systemDirectory);
+  if (windowsDirectory) folders.push_back(*windowsDirectory);
+  for (std::string folder : folders) {
+    if (folder.empty()) continue;
+    if (!isSeparator(folder.back())) folder += "\\";
+    if (isFile(folder + bare)) return true;
+  }
+  return false;
+}
+
+bool SimPlatform::startProcess(const std::string& commandLine, int showState) {
+  std::string name;
+  if (!commandLine.empty() && commandLine[0] == '"') {
+    const size_t close = commandLine.find('"', 1);
+    name = commandLine.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+  } else {
+    name = commandLine.substr(0, commandLine.find_first_of(" \t"));
+  }
+  SimEvent event;
+  event.kind = SimEvent::Kind::Start;
+  event.commandLine = commandLine;
+  event.show = showState;
+  event.ok = programExists(name);
+  record(event);
+  return event.ok;
+}
+
+// ---------------------------------------------------------------------------
+// Platform: the user.
+
+void SimPlatform::record(SimEvent event) {
+  events.push_back(std::move(event));
+  if (onEvent) onEvent(events.back());
+}
+
+void SimPlatform::countUnanswered(int& count, int limit) {
+  if (++count > limit)
+    throw ScenarioError{"the run goes on showing message boxes and dialogs after the last answer (" +
+                        std::to_string(limit) + " closed unanswered)"};
+}
+
+int SimPlatform::messageBox(const std::string& text, const std::string& title, int style) {
+  const std::vector<int> buttons = buttonsOf(style);
+  SimEvent event;
+  event.kind = SimEvent::Kind::MessageBox;
+  event.text = text;
+  event.title = title;
+  event.style = style;
+  if (answers.empty()) {
+    countUnanswered(unansweredMessageBoxes_, unansweredMessageBoxLimit);
+    event.button = buttons.front();
+    event.unanswered = true;
+  } else {
+    const SimAnswer& answer = answers.front();
+    const std::string which = answerName(answersTaken_);
+    if (answer.kind != SimAnswer::Kind::MessageBox)
+      throw ScenarioError{which + " is for the dialog \"" + answer.dialog +
+                          "\", but a message box is shown"};
+    if (std::find(buttons.begin(), buttons.end(), answer.button) == buttons.end())
+      throw ScenarioError{which + ": the message box (style " + std::to_string(style) +
+                          ") has no button " + std::to_string(answer.button)};
+    event.button = answer.button;
+    answers.pop_front();
+    ++answersTaken_;
+  }
+  const int button = event.button;
+  record(std::move(event));
+  return button;
+}
+
+int SimPlatform::runDialog(const DialogDescription& dialog, const DialogHandler& handler) {
+  const std::vector<DialogControl>& controls = dialog.controls;
+  std::vector<bool> checked;
+  for (const DialogControl& control : controls) checked.push_back(control.checked);
+
+  auto finish = [&](int result, bool unanswered) {
+    SimEvent event;
+    event.kind = SimEvent::Kind::Dialog;
+    event.dialog = dialog;
+    event.dialog.options = nullptr;  // the choices are copied below
+    event.result = result;
+    for (const auto& [value, name] : dialog.resultNames)
+      if (value == result) {
+        event.resultName = name;
+        break;
+      }
+    if (dialog.options) event.options = *dialog.options;
+    for (size_t i = 0; i < controls.size(); ++i)
+      if (controls[i].kind == ControlKind::Radio && checked[i] && controls[i].id)
+        event.checkedRadios.push_back(*controls[i].id);
+    event.unanswered = unanswered;
+    record(std::move(event));
+    return result;
+  };
+
+  if (answers.empty()) {
+    countUnanswered(unansweredDialogs_, unansweredDialogLimit);
+    std::optional<int> result = handler(DialogEvent{DialogEvent::Kind::Close, 0, {}});
+    if (!result)
+      throw ScenarioError{"the dialog \"" + dialog.name +
+                          "\" stays open after the system close command, and no answer is left"};
+    return finish(*result, true);
+  }
+
+  const SimAnswer answer = answers.front();
+  const std::string which = answerName(answersTaken_);
+  if (answer.kind != SimAnswer::Kind::Dialog)
+    throw ScenarioError{which + " is for a message box, but the dialog \"" + dialog.name +
+                        "\" is shown"};
+  if (answer.dialog != dialog.name)
+    throw ScenarioError{which + " is for the dialog \"" + answer.dialog + "\", but the dialog \"" +
+                        dialog.name + "\" is shown"};
+  answers.pop_front();
+  ++answersTaken_;
+
+  auto indexOf = [&](int id) -> std::optional<size_t> {
+    for (size_t i = 0; i < controls.size(); ++i)
+      if (controls[i].id == id) return i;
+    return std::nullopt;
+  };
+  auto isButton = [&](size_t i) {
+    ControlKind kind = controls[i].kind;
+    return kind == ControlKind::Button || kind == ControlKind::DefaultButton ||
+           kind == ControlKind::Radio;
+  };
+  auto click = [&](size_t i) -> std::optional<int> {
+    if (!isButton(i)) return std::nullopt;  // labels, frames and lists send no click
+    if (controls[i].kind == ControlKind::Radio) {
+      // An automatic radio button checks itself and unchecks the others of
+      // its group: from the control that starts the group to the next one.
+      size_t first = i;
+      while (first > 0 && !controls[first].groupStart) --first;
+      size_t end = i + 1;
+      while (end < controls.size() && !controls[end].groupStart) ++end;
+      for (size_t k = first; k < end; ++k)
+        if (controls[k].kind == ControlKind::Radio) checked[k] = false;
+      checked[i] = true;
+    }
+    return handler(DialogEvent{DialogEvent::Kind::Click, *controls[i].id, {}});
+  };
+
+  for (size_t step = 0; step < answer.actions.size(); ++step) {
+    const SimAction& action = answer.actions[step];
+    const std::string where = which + ", action " + std::to_string(step + 1);
+    std::optional<int> result;
+    switch (action.kind) {
+      case SimAction::Kind::Select: {
+        auto list = std::find_if(controls.begin(), controls.end(), [](const DialogControl& c) {
+          return c.kind == ControlKind::DropDown;
+        });
+        if (list == controls.end())
+          throw ScenarioError{where + ": the dialog \"" + dialog.name + "\" has no drop-down list"};
+        if (std::find(list->items.begin(), list->items.end(), action.text) == list->items.end())
+          throw ScenarioError{where + ": the drop-down list has no entry \"" +
+                              codePageToUtf8(codePage, action.text) + "\""};
+        result = handler(DialogEvent{DialogEvent::Kind::Select, list->id.value_or(0), action.text});
+        break;
+      }
+      case SimAction::Kind::Click: {
+        std::optional<size_t> index = indexOf(action.id);
+        if (!index)
+          throw ScenarioError{where + ": the dialog \"" + dialog.name + "\" has no control " +
+                              std::to_string(action.id)};
+        result = click(*index);
+        break;
+      }
+      case SimAction::Kind::Enter: {
+        std::optional<size_t> target;
+        for (size_t i = 0; i < controls.size() && !target; ++i)
+          if (controls[i].kind == ControlKind::DefaultButton && controls[i].id) target = i;
+        if (!target) target = indexOf(1);
+        if (target) result = click(*target);
+        break;
+      }
+      case SimAction::Kind::Escape:
+        if (std::optional<size_t> cancel = indexOf(2)) result = click(*cancel);
+        break;
+      case SimAction::Kind::Close:
+        result = handler(DialogEvent{DialogEvent::Kind::Close, 0, {}});
+        break;
+    }
+    if (result) {
+      const size_t left = answer.actions.size() - step - 1;
+      if (left > 0)
+        throw ScenarioError{where + " ended the dialog \"" + dialog.name + "\", but " +
+                            std::to_string(left) + " more action" + (left > 1 ? "s are" : " is") +
+                            " left"};
+      return finish(*result, false);
+    }
+  }
+  throw ScenarioError{which + ": the dialog \"" + dialog.name +
+                      "\" is still open after the last action"};
+}

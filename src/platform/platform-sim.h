@@ -1,0 +1,258 @@
+// The simulated Windows machine: files and folders, registry values, system
+// folders, a screen, a clock and a user who answers message boxes and dialogs
+// from a script. The unit tests of every stage and vantorel-sim run the
+// program against it; everything the run does to the machine or shows to the
+// user is recorded as a list of events.
+//
+// Windows behaviour that the program relies on is reproduced: names compare
+// without regard to case and keep the case they were created with; a folder
+// lists its entries in the order in which they were added (an implied parent
+// folder at the place of its first mention, the program's own file first in
+// its folder); "*" and "?" masks; the attribute bits; copies and writes that
+// fail in a write-protected or missing folder, or over a read-only, hidden,
+// system or locked file; registry texts with their NUL and the 260-byte
+// buffer; the code page 1252 and its conversion to UTF-16.
+#ifndef VANTOREL_PLATFORM_PLATFORM_SIM_H_
+#define VANTOREL_PLATFORM_PLATFORM_SIM_H_
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dialogs/option_choices.h"
+#include "platform/platform.h"
+
+// A scenario that cannot be played through: an answer for another dialog
+// than the one shown, a button the message box does not have, a control that
+// does not exist, actions left over, a bad path in the machine's setup... It
+// is thrown out of the platform calls and ends the simulation; the program's
+// own code holds no resources that unwinding could leak.
+struct ScenarioError {
+  std::string why;
+};
+
+// ---------------------------------------------------------------------------
+// Code pages. The simulated machine supports the Western European code page
+// 1252; other code pages are refused (codePageSupported false).
+
+constexpr int kDefaultCodePage = 1252;
+bool codePageSupported(int codePage);
+// The UTF-16 code unit that Windows gives a byte of the code page. In 1252
+// every byte has one; the five unassigned bytes 81 8D 8F 90 9D map to
+// U+0081, U+008D, U+008F, U+0090, U+009D as MultiByteToWideChar maps them.
+char16_t codePageToUnicode(int codePage, unsigned char byte);
+// The byte of the code page that stands for a Unicode character, if any.
+std::optional<unsigned char> unicodeToCodePage(int codePage, char32_t character);
+// Bytes of the code page as UTF-8, and back. utf8ToCodePage gives nothing
+// when the text holds a character that the code page cannot hold (or is not
+// valid UTF-8).
+std::string codePageToUtf8(int codePage, std::string_view bytes);
+std::optional<std::string> utf8ToCodePage(int codePage, std::string_view utf8);
+
+// ---------------------------------------------------------------------------
+// The user's script.
+
+// One thing the user does in a dialog.
+struct SimAction {
+  enum class Kind {
+    Select,  // accept the drop-down entry `text` (CBN_SELENDOK)
+    Click,   // click the control `id`
+    Enter,   // the Enter key: the default button, else control 1, else nothing
+    Escape,  // the Escape key: control 2 where the dialog has one, else nothing
+    Close,   // the system close command (Alt+F4)
+  };
+  Kind kind = Kind::Close;
+  std::string text;
+  int id = 0;
+
+  static SimAction select(std::string entry) { return {Kind::Select, std::move(entry), 0}; }
+  static SimAction click(int control) { return {Kind::Click, {}, control}; }
+  static SimAction enter() { return {Kind::Enter, {}, 0}; }
+  static SimAction escape() { return {Kind::Escape, {}, 0}; }
+  static SimAction close() { return {Kind::Close, {}, 0}; }
+};
+
+// The user's answer to the next message box or dialog.
+struct SimAnswer {
+  enum class Kind { MessageBox, Dialog };
+  Kind kind = Kind::MessageBox;
+  int button = 0;          // MessageBox: the button that closes it
+  std::string dialog;      // Dialog: the name of the dialog it is meant for
+  std::vector<SimAction> actions;
+
+  static SimAnswer messageBox(int buttonId) { return {Kind::MessageBox, buttonId, {}, {}}; }
+  static SimAnswer dialogActions(std::string name, std::vector<SimAction> steps) {
+    return {Kind::Dialog, 0, std::move(name), std::move(steps)};
+  }
+};
+
+// ---------------------------------------------------------------------------
+// What the run did, in the order it happened.
+
+struct SimEvent {
+  enum class Kind { MessageBox, Dialog, Copy, ClearAttributes, Write, Start };
+  Kind kind = Kind::MessageBox;
+
+  // MessageBox.
+  std::string text;
+  std::string title;
+  int style = 0;
+  int button = 0;
+
+  // Dialog: the dialog as it was described when it opened (`options` of the
+  // description is cleared, see below), its result, and the result's name
+  // when the dialog gives one (the choose box's "cancel" and "edit"); the
+  // option choices after the dialog when it reported them; the radio buttons
+  // checked when it ended.
+  DialogDescription dialog;
+  int result = 0;
+  std::string resultName;
+  std::optional<OptionChoices> options;
+  std::vector<int> checkedRadios;
+
+  // MessageBox and Dialog: shown after the last answer, closed by default.
+  bool unanswered = false;
+
+  // Copy: from, to. ClearAttributes and Write: path. Write: bytes.
+  std::string from;
+  std::string to;
+  std::string path;
+  std::string bytes;
+
+  // Start.
+  std::string commandLine;
+  int show = 0;
+
+  // Copy, Write: it worked. Start: the process was started.
+  bool ok = false;
+};
+
+// ---------------------------------------------------------------------------
+
+constexpr const char* kSimDefaultProgram = "C:\\Vantorel\\Vantorel.exe";
+
+// A full path of the simulated machine ("C:\dir\name"; "/" counts as "\",
+// "." and ".." are resolved, trailing dots and spaces of names dropped, as
+// Windows does) reduced to the form in which names are compared. Nothing for
+// paths that are not full paths with a drive letter.
+std::optional<std::string> simPathKey(std::string_view path);
+
+struct SimPlatform : Platform {
+  // The machine holds the program's own file (empty) at programPath; its
+  // folders exist and come first in their parents' listings.
+  explicit SimPlatform(const std::string& programPath = kSimDefaultProgram);
+
+  // --- The machine. Set these before the run. ---
+
+  // Adds a file, or replaces the content and attributes of an existing one
+  // (which keeps its place in the listing). The folders above it are created
+  // where missing. Attributes: kAttributeReadOnly, Hidden, System, Archive.
+  // Throws ScenarioError when the path is no full path or meets a file where
+  // a folder is needed (or the reverse).
+  void addFile(const std::string& path, const std::string& content = std::string(),
+               uint32_t attributes = 0);
+  // Adds a folder (and the folders above it), or sets the attributes of an
+  // existing one.
+  void addFolder(const std::string& path, uint32_t attributes = 0);
+  // A file that exists but cannot be opened (reading, overwriting, copying).
+  void setUnreadable(const std::string& path, bool unreadable = true);
+  // A folder in which files cannot be created, overwritten or copied to.
+  void setDenyWrite(const std::string& folder, bool denyWrite = true);
+
+  // Registry values below HKEY_LOCAL_MACHINE (key and value names compare
+  // without regard to case). setRegistryText stores the text with its
+  // terminating NUL, as a string value is stored; setRegistryBytes stores the
+  // bytes exactly.
+  void setRegistryText(const std::string& key, const std::string& value, const std::string& text);
+  void setRegistryBytes(const std::string& key, const std::string& value,
+                        const std::string& bytes);
+  void removeRegistryValue(const std::string& key, const std::string& value);
+
+  std::optional<std::string> windowsDirectory = std::string("C:\\Windows");
+  std::optional<std::string> systemDirectory = std::string("C:\\Windows\\System32");
+  std::string processCommandLine;
+  WorkArea screenWorkArea{0, 0, 1920, 1040};
+  uint32_t clock = 0;
+  int codePage = kDefaultCodePage;
+
+  // The script, consumed from the front. Once it is used up, a message box
+  // is closed with its first button and a dialog gets the system close
+  // command. A run shows each dialog once, the language dialog again after
+  // it was closed; a run that goes on showing dialogs (or message boxes)
+  // past these limits is taken to be looping and ScenarioError is thrown.
+  std::deque<SimAnswer> answers;
+  int unansweredDialogLimit = 10;
+  int unansweredMessageBoxLimit = 1000;
+  void answerMessageBox(int button) { answers.push_back(SimAnswer::messageBox(button)); }
+  void answerDialog(const std::string& name, std::vector<SimAction> actions) {
+    answers.push_back(SimAnswer::dialogActions(name, std::move(actions)));
+  }
+
+  // --- What happened. ---
+  std::vector<SimEvent> events;
+  // Called with every event as it is recorded (vantorel-sim prints it).
+  std::function<void(const SimEvent&)> onEvent;
+
+  // Looking at the machine without going through the program's operations:
+  // the content of a file (also of an unreadable one), its attributes, and a
+  // folder's entries in listing order (every entry, as "*" with allEntries).
+  std::optional<std::string> fileContent(const std::string& path) const;
+  std::optional<uint32_t> attributesOf(const std::string& path) const;
+  std::vector<std::string> folderEntries(const std::string& folder) const;
+  size_t answersLeft() const { return answers.size(); }
+  int answersUsed() const { return answersTaken_; }
+
+  // --- Platform ---
+  std::string programFilePath() override;
+  std::optional<std::string> readRegistryText(const std::string& key,
+                                              const std::string& value) override;
+  std::optional<std::string> windowsFolder() override;
+  std::optional<std::string> systemFolder() override;
+  std::string commandLine() override;
+  std::vector<std::string> listFolder(const std::string& mask, bool allEntries) override;
+  std::optional<uint32_t> attributes(const std::string& path) override;
+  bool clearAttributes(const std::string& path) override;
+  bool copyFile(const std::string& from, const std::string& to) override;
+  std::optional<std::string> readFile(const std::string& path) override;
+  bool writeFile(const std::string& path, const std::string& bytes) override;
+  int messageBox(const std::string& text, const std::string& title, int style) override;
+  int runDialog(const DialogDescription& dialog, const DialogHandler& handler) override;
+  WorkArea workArea() override;
+  bool startProcess(const std::string& commandLine, int showState) override;
+  std::u16string toUtf16(const std::string& text) override;
+  uint32_t timeOfDay() override;
+
+ private:
+  struct Entry {
+    std::string name;  // as created, case kept
+    bool folder = false;
+    uint32_t attributes = 0;
+    std::string content;
+    bool unreadable = false;
+    bool denyWrite = false;
+  };
+
+  std::string programPath_;
+  std::map<std::string, Entry> entries_;                     // by path key
+  std::map<std::string, std::vector<std::string>> children_;  // folder key: child keys in order
+  std::map<std::pair<std::string, std::string>, std::string> registry_;
+  int answersTaken_ = 0;
+  int unansweredDialogs_ = 0;
+  int unansweredMessageBoxes_ = 0;
+
+  const Entry* find(std::string_view path) const;
+  Entry* find(std::string_view path);
+  Entry& ensureEntry(const std::string& path, bool folder);
+  bool canReplace(std::string_view path, std::string* key) const;
+  bool programExists(const std::string& name) const;
+  void record(SimEvent event);
+  void countUnanswered(int& count, int limit);
+};
+
+#endif  // VANTOREL_PLATFORM_PLATFORM_SIM_H_

@@ -1,0 +1,624 @@
+#include "platform/platform-win32.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+
+namespace {
+
+// Registry values and system folders are read into buffers of this size.
+constexpr DWORD kValueBufferSize = 260;
+// A font's face name holds at most this many characters (LF_FACESIZE - 1).
+constexpr size_t kFaceNameLength = LF_FACESIZE - 1;
+
+constexpr const char* kDialogClassName = "VantorelDialog";
+
+// The folder part of a path, with its trailing separator; "." when the path
+// names no folder.
+std::string folderOf(const std::string& path) {
+  size_t cut = path.find_last_of("\\/");
+  if (cut == std::string::npos) return ".\\";
+  return path.substr(0, cut + 1);
+}
+
+std::optional<std::string> systemDirectory(UINT(WINAPI* query)(LPSTR, UINT)) {
+  char buffer[kValueBufferSize];
+  UINT length = query(buffer, kValueBufferSize);
+  if (length == 0 || length >= kValueBufferSize) return std::nullopt;
+  return std::string(buffer, length);
+}
+
+// ---------------------------------------------------------------------------
+// Dialogs
+
+// One dialog on the screen: its description, the handler that decides when it
+// ends, and the window resources it owns until it closes.
+struct DialogWindow {
+  const DialogDescription* description = nullptr;
+  const DialogHandler* handler = nullptr;
+  HWND window = nullptr;
+  std::vector<HWND> controls;  // beside description->controls
+  struct OwnedFont {
+    Font font;
+    HFONT handle;
+  };
+  std::vector<OwnedFont> fonts;
+  struct OwnedBrush {
+    COLORREF color;
+    HBRUSH handle;
+  };
+  std::vector<OwnedBrush> brushes;
+  HFONT font = nullptr;  // the window's font, which every control gets by default
+  HWND lastFocus = nullptr;
+  bool ended = false;      // the handler gave a result
+  bool destroyed = false;  // the window is gone
+  int result = 0;
+};
+
+int screenPixelsPerInchY() {
+  HDC screen = GetDC(nullptr);
+  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+HFONT createFont(const Font& font) {
+  const std::string face = font.face.substr(0, kFaceNameLength);
+  if (font.points <= 0 && font.cellHeight > 0) {
+    // A character cell height in logical units, with the fixed attributes the
+    // choose box's buttons have always used.
+    return CreateFontA(font.cellHeight, 0, 0, 0, 0, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_STROKE_PRECIS, CLIP_STROKE_PRECIS, DRAFT_QUALITY,
+                       FF_ROMAN | VARIABLE_PITCH, face.c_str());
+  }
+  // A point size: the negative height asks for that character height.
+  int height = -MulDiv(font.points, screenPixelsPerInchY(), 72);
+  return CreateFontA(height, 0, 0, 0, 0, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                     face.c_str());
+}
+
+HFONT fontFor(DialogWindow& dialog, const Font& font) {
+  for (const auto& owned : dialog.fonts)
+    if (owned.font == font) return owned.handle;
+  HFONT handle = createFont(font);
+  if (handle) dialog.fonts.push_back({font, handle});
+  return handle;
+}
+
+HBRUSH brushFor(DialogWindow& dialog, COLORREF color) {
+  for (const auto& owned : dialog.brushes)
+    if (owned.color == color) return owned.handle;
+  HBRUSH handle = CreateSolidBrush(color);
+  if (handle) dialog.brushes.push_back({color, handle});
+  return handle;
+}
+
+HBRUSH windowBrush(DialogWindow& dialog) {
+  const auto& background = dialog.description->background;
+  if (background) return brushFor(dialog, *background);
+  return GetSysColorBrush(COLOR_3DFACE);
+}
+
+const DialogControl* controlById(const DialogWindow& dialog, int id) {
+  for (const DialogControl& control : dialog.description->controls)
+    if (control.id && *control.id == id) return &control;
+  return nullptr;
+}
+
+const DialogControl* controlByWindow(const DialogWindow& dialog, HWND window) {
+  for (size_t i = 0; i < dialog.controls.size(); ++i)
+    if (dialog.controls[i] == window) return &dialog.description->controls[i];
+  return nullptr;
+}
+
+bool isPushButton(const DialogControl& control) {
+  return control.kind == ControlKind::Button || control.kind == ControlKind::DefaultButton;
+}
+
+std::optional<int> defaultButtonId(const DialogWindow& dialog) {
+  for (const DialogControl& control : dialog.description->controls)
+    if (control.kind == ControlKind::DefaultButton && control.id) return *control.id;
+  return std::nullopt;
+}
+
+// Hands an event to the dialog's logic; a result ends the dialog.
+void deliver(DialogWindow& dialog, const DialogEvent& event) {
+  if (dialog.ended || dialog.destroyed) return;
+  std::optional<int> result = (*dialog.handler)(event);
+  if (!result) return;
+  dialog.ended = true;
+  dialog.result = *result;
+  if (!dialog.destroyed) DestroyWindow(dialog.window);
+}
+
+void deliverClose(DialogWindow& dialog) {
+  DialogEvent event;
+  event.kind = DialogEvent::Kind::Close;
+  deliver(dialog, event);
+}
+
+void onCommand(DialogWindow& dialog, WPARAM wParam, LPARAM lParam) {
+  const int id = static_cast<short>(LOWORD(wParam));
+  const int code = HIWORD(wParam);
+  // Enter without a default button and Escape arrive as commands for the
+  // identifiers 1 and 2 whether or not such a control exists: only an
+  // existing control counts.
+  const DialogControl* control = controlById(dialog, id);
+  if (!control) return;
+  if (control->kind == ControlKind::DropDown) {
+    if (code != CBN_SELENDOK) return;
+    HWND list = lParam ? reinterpret_cast<HWND>(lParam) : GetDlgItem(dialog.window, id);
+    LRESULT index = SendMessageA(list, CB_GETCURSEL, 0, 0);
+    if (index == CB_ERR) return;
+    LRESULT length = SendMessageA(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == CB_ERR) return;
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    LRESULT copied = SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                                  reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(copied == CB_ERR ? 0 : static_cast<size_t>(copied));
+    DialogEvent event;
+    event.kind = DialogEvent::Kind::Select;
+    event.id = id;
+    event.text = text;
+    deliver(dialog, event);
+    return;
+  }
+  if (code != BN_CLICKED || control->kind == ControlKind::Label) return;
+  DialogEvent event;
+  event.kind = DialogEvent::Kind::Click;
+  event.id = id;
+  deliver(dialog, event);
+}
+
+// Colours of labels, group boxes, option buttons and the areas around push
+// buttons: the control's own colours, else the window's, else the system's.
+LRESULT onControlColour(DialogWindow& dialog, UINT message, HDC dc, HWND controlWindow) {
+  const DialogDescription& description = *dialog.description;
+  const DialogControl* control = controlByWindow(dialog, controlWindow);
+  std::optional<uint32_t> text = description.textColor;
+  std::optional<uint32_t> background = description.background;
+  if (control && control->textColor) text = control->textColor;
+  if (control && control->background) background = control->background;
+  if (!text && !background) return DefWindowProcA(dialog.window, message,
+                                                  reinterpret_cast<WPARAM>(dc),
+                                                  reinterpret_cast<LPARAM>(controlWindow));
+  SetTextColor(dc, text ? static_cast<COLORREF>(*text) : GetSysColor(COLOR_WINDOWTEXT));
+  if (!background) {
+    SetBkColor(dc, GetSysColor(COLOR_3DFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_3DFACE));
+  }
+  SetBkColor(dc, static_cast<COLORREF>(*background));
+  return reinterpret_cast<LRESULT>(brushFor(dialog, static_cast<COLORREF>(*background)));
+}
+
+HWND firstTabStop(HWND window) { return GetNextDlgTabItem(window, nullptr, FALSE); }
+
+LRESULT CALLBACK dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+    auto* dialog = static_cast<DialogWindow*>(create->lpCreateParams);
+    dialog->window = window;
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(dialog));
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  auto* dialog = reinterpret_cast<DialogWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (!dialog) return DefWindowProcA(window, message, wParam, lParam);
+
+  switch (message) {
+    case WM_COMMAND:
+      onCommand(*dialog, wParam, lParam);
+      return 0;
+    case DM_GETDEFID: {
+      // Enter presses the push button that has the focus, else the default
+      // button; with neither the system falls back to identifier 1.
+      HWND focus = GetFocus();
+      if (focus && IsChild(window, focus)) {
+        const DialogControl* control = controlByWindow(*dialog, focus);
+        if (control && control->id && isPushButton(*control))
+          return MAKELRESULT(*control->id, DC_HASDEFID);
+      }
+      if (std::optional<int> id = defaultButtonId(*dialog)) return MAKELRESULT(*id, DC_HASDEFID);
+      return 0;
+    }
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) {
+        deliverClose(*dialog);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      deliverClose(*dialog);
+      return 0;
+    case WM_SETFONT:
+      dialog->font = reinterpret_cast<HFONT>(wParam);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(dialog->font);
+    case WM_ERASEBKGND: {
+      RECT client;
+      GetClientRect(window, &client);
+      FillRect(reinterpret_cast<HDC>(wParam), &client, windowBrush(*dialog));
+      return 1;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+      return onControlColour(*dialog, message, reinterpret_cast<HDC>(wParam),
+                             reinterpret_cast<HWND>(lParam));
+    case WM_ACTIVATE:
+      // Keep the keyboard focus on a control across deactivation, as a dialog
+      // box does.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(window, focus)) dialog->lastFocus = focus;
+      } else if (!HIWORD(wParam)) {
+        HWND focus = dialog->lastFocus && IsWindow(dialog->lastFocus) ? dialog->lastFocus
+                                                                       : firstTabStop(window);
+        if (focus) {
+          SetFocus(focus);
+          return 0;
+        }
+      }
+      break;
+    case WM_SETFOCUS: {
+      HWND focus = dialog->lastFocus && IsWindow(dialog->lastFocus) ? dialog->lastFocus
+                                                                     : firstTabStop(window);
+      if (focus) SetFocus(focus);
+      return 0;
+    }
+    case WM_DESTROY:
+      dialog->destroyed = true;
+      break;
+    case WM_NCDESTROY:
+      SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool registerDialogClass(HINSTANCE instance) {
+  WNDCLASSEXA existing{};
+  existing.cbSize = sizeof existing;
+  if (GetClassInfoExA(instance, kDialogClassName, &existing)) return true;
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_DBLCLKS;
+  windowClass.lpfnWndProc = dialogProcedure;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = nullptr;  // painted in WM_ERASEBKGND with the dialog's colour
+  windowClass.lpszClassName = kDialogClassName;
+  return RegisterClassExA(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+HWND createControl(DialogWindow& dialog, const DialogControl& control, HINSTANCE instance,
+                   HFONT windowFont) {
+  const char* className = "BUTTON";
+  DWORD style = WS_CHILD | WS_VISIBLE;
+  const char* text = control.text.c_str();
+  switch (control.kind) {
+    case ControlKind::Label:
+      className = "STATIC";
+      style |= SS_LEFT;  // left-aligned, wrapped at word boundaries
+      break;
+    case ControlKind::Button:
+      style |= BS_PUSHBUTTON | BS_CENTER | BS_VCENTER;
+      break;
+    case ControlKind::DefaultButton:
+      style |= BS_DEFPUSHBUTTON | BS_CENTER | BS_VCENTER;
+      break;
+    case ControlKind::GroupBox:
+      style |= BS_GROUPBOX;
+      break;
+    case ControlKind::Radio:
+      style |= BS_AUTORADIOBUTTON;
+      break;
+    case ControlKind::DropDown:
+      // The height given includes the opened list.
+      className = "COMBOBOX";
+      style |= CBS_DROPDOWNLIST | WS_VSCROLL;
+      text = "";
+      break;
+  }
+  if (control.groupStart) style |= WS_GROUP;
+  if (control.tabStop) style |= WS_TABSTOP;
+  const int id = control.id ? *control.id : -1;  // -1: the usual id of a static control
+  HWND window = CreateWindowExA(0, className, text, style, control.rect.x, control.rect.y,
+                                control.rect.width, control.rect.height, dialog.window,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
+                                nullptr);
+  if (!window) return nullptr;
+  HFONT font = control.font ? fontFor(dialog, *control.font) : windowFont;
+  if (font) SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if (control.kind == ControlKind::Radio && control.checked)
+    SendMessageA(window, BM_SETCHECK, BST_CHECKED, 0);
+  if (control.kind == ControlKind::DropDown) {
+    for (const std::string& item : control.items)
+      SendMessageA(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  }
+  return window;
+}
+
+// Places the window so that its client area is exactly the given size:
+// centred in the work area, or with its top-left corner at (x, y).
+void placeWindow(HWND window, const DialogDescription& description, const RECT& workArea) {
+  RECT frame = {0, 0, description.clientWidth, description.clientHeight};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
+  int width = frame.right - frame.left;
+  int height = frame.bottom - frame.top;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int x = description.x;
+    int y = description.y;
+    if (description.centred) {
+      x = workArea.left + (workArea.right - workArea.left - width) / 2;
+      y = workArea.top + (workArea.bottom - workArea.top - height) / 2;
+      x = std::max(x, static_cast<int>(workArea.left));
+      y = std::max(y, static_cast<int>(workArea.top));
+    }
+    SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Correct for a frame that the system draws other than it computes.
+    RECT client;
+    GetClientRect(window, &client);
+    int dw = description.clientWidth - (client.right - client.left);
+    int dh = description.clientHeight - (client.bottom - client.top);
+    if (dw == 0 && dh == 0) break;
+    width += dw;
+    height += dh;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Files, folders, registry
+
+std::string Win32Platform::programFilePath() {
+  std::string buffer(MAX_PATH, '\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameA(nullptr, &buffer[0], static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::string();
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return buffer;
+    }
+    if (buffer.size() >= 32768) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::optional<std::string> Win32Platform::readRegistryText(const std::string& key,
+                                                           const std::string& value) {
+  // Read-only, and in the view a 32-bit program has, so that the 64-bit build
+  // finds the same folders as the 32-bit one.
+  HKEY handle = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &handle) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  BYTE buffer[kValueBufferSize];
+  DWORD size = kValueBufferSize;
+  LONG status = RegQueryValueExA(handle, value.c_str(), nullptr, nullptr, buffer, &size);
+  RegCloseKey(handle);
+  if (status != ERROR_SUCCESS) return std::nullopt;  // missing, or longer than the buffer
+  return std::string(reinterpret_cast<const char*>(buffer), std::min(size, kValueBufferSize));
+}
+
+std::optional<std::string> Win32Platform::windowsFolder() {
+  return systemDirectory(GetWindowsDirectoryA);
+}
+
+std::optional<std::string> Win32Platform::systemFolder() {
+  return systemDirectory(GetSystemDirectoryA);
+}
+
+std::string Win32Platform::commandLine() {
+  const char* line = GetCommandLineA();
+  return line ? std::string(line) : std::string();
+}
+
+std::vector<std::string> Win32Platform::listFolder(const std::string& mask, bool allEntries) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(mask.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = entry.cFileName;
+    if (name == "." || name == "..") continue;
+    const DWORD special =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
+    if (!allEntries && (entry.dwFileAttributes & special)) continue;
+    names.push_back(std::move(name));
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  return names;
+}
+
+std::optional<uint32_t> Win32Platform::attributes(const std::string& path) {
+  DWORD value = GetFileAttributesA(path.c_str());
+  if (value == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return static_cast<uint32_t>(value);
+}
+
+bool Win32Platform::clearAttributes(const std::string& path) {
+  return SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL) != 0;
+}
+
+bool Win32Platform::copyFile(const std::string& from, const std::string& to) {
+  return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+}
+
+std::optional<std::string> Win32Platform::readFile(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string content;
+  char chunk[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
+      CloseHandle(file);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    content.append(chunk, got);
+  }
+  CloseHandle(file);
+  return content;
+}
+
+bool Win32Platform::writeFile(const std::string& path, const std::string& bytes) {
+  // The new content goes into a temporary file beside the target, which then
+  // replaces the target in one step: a failed write leaves the old file.
+  char temporary[MAX_PATH];
+  if (!GetTempFileNameA(folderOf(path).c_str(), "vtr", 0, temporary)) return false;
+  HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DeleteFileA(temporary);
+    return false;
+  }
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+    DWORD written = 0;
+    ok = WriteFile(file, bytes.data() + done, piece, &written, nullptr) && written == piece;
+    done += written;
+  }
+  if (!CloseHandle(file)) ok = false;
+  if (ok)
+    ok = MoveFileExA(temporary, path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) DeleteFileA(temporary);
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// User interface
+
+int Win32Platform::messageBox(const std::string& text, const std::string& title, int style) {
+  // An empty title gets the system's default caption.
+  return MessageBoxA(nullptr, text.c_str(), title.empty() ? nullptr : title.c_str(),
+                     static_cast<UINT>(style));
+}
+
+WorkArea Win32Platform::workArea() {
+  RECT area{};
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) {
+    area.right = GetSystemMetrics(SM_CXSCREEN);
+    area.bottom = GetSystemMetrics(SM_CYSCREEN);
+  }
+  WorkArea result;
+  result.left = area.left;
+  result.top = area.top;
+  result.right = area.right;
+  result.bottom = area.bottom;
+  return result;
+}
+
+int Win32Platform::runDialog(const DialogDescription& description, const DialogHandler& handler) {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  if (!registerDialogClass(instance)) return 0;
+
+  DialogWindow dialog;
+  dialog.description = &description;
+  dialog.handler = &handler;
+
+  // A pop-up with a title bar and a dialog frame, without system menu (so no
+  // close box) and without owner.
+  const DWORD style = WS_POPUP | WS_CAPTION;
+  const DWORD exStyle = WS_EX_DLGMODALFRAME;
+  HWND window = CreateWindowExA(exStyle, kDialogClassName, description.title.c_str(), style, 0, 0,
+                                0, 0, nullptr, nullptr, instance, &dialog);
+  if (!window) return 0;
+
+  RECT area{};
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0))
+    area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  placeWindow(window, description, area);
+
+  HFONT windowFont = fontFor(dialog, description.font);
+  if (windowFont) SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont), FALSE);
+  for (const DialogControl& control : description.controls)
+    dialog.controls.push_back(createControl(dialog, control, instance, windowFont));
+
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+  SetForegroundWindow(window);
+  if (HWND first = firstTabStop(window)) SetFocus(first);
+
+  // The dialog's own modal loop: it is the program's only window, so nothing
+  // needs disabling. The dialog manager's keyboard handling gives Tab, the
+  // arrow keys, mnemonics, Enter and Escape.
+  bool quit = false;
+  WPARAM quitCode = 0;
+  while (!dialog.ended && !dialog.destroyed) {
+    MSG message;
+    BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    if (got == 0) {
+      quit = true;
+      quitCode = message.wParam;
+      break;
+    }
+    if (got == -1) break;
+    if (!IsDialogMessageA(window, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  if (!dialog.ended) {
+    // Ended from outside (a quit request, or the window destroyed by someone
+    // else): the logic hears it as the system close command.
+    bool wasDestroyed = dialog.destroyed;
+    dialog.destroyed = true;  // no further window operations from deliver()
+    std::optional<int> result = handler(DialogEvent{DialogEvent::Kind::Close, 0, {}});
+    dialog.result = result ? *result : 0;
+    if (!wasDestroyed) DestroyWindow(window);
+  }
+  if (quit) PostQuitMessage(static_cast<int>(quitCode));
+
+  for (const auto& owned : dialog.fonts) DeleteObject(owned.handle);
+  for (const auto& owned : dialog.brushes) DeleteObject(owned.handle);
+  return dialog.result;
+}
+
+// ---------------------------------------------------------------------------
+// Processes, text, clock
+
+bool Win32Platform::startProcess(const std::string& commandLine, int showState) {
+  std::vector<char> line(commandLine.begin(), commandLine.end());
+  line.push_back('\0');
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(showState);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+std::u16string Win32Platform::toUtf16(const std::string& text) {
+  if (text.empty()) return std::u16string();
+  const int size = static_cast<int>(text.size());
+  int length = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), size, nullptr, 0);
+  if (length <= 0) return std::u16string();
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), size, &wide[0], length);
+  return std::u16string(wide.begin(), wide.end());
+}
+
+uint32_t Win32Platform::timeOfDay() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return ((now.wHour * 60u + now.wMinute) * 60u + now.wSecond) * 1000u + now.wMilliseconds;
+}

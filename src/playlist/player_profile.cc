@@ -1,0 +1,128 @@
+#include "playlist/player_profile.h"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "config/configuration.h"
+#include "config/configuration_error.h"
+#include "messages/message_table.h"
+#include "platform/platform.h"
+#include "run/folders.h"
+#include "run/run_state.h"
+#include "run/text.h"
+
+namespace {
+
+constexpr const char* kDefaultCommandLine = "\"$PLAYLIST_\"";
+constexpr const char* kForbiddenExtensionCharacters = ".*|\\:/<>?\"";
+
+// A problem found in the section: the message number and the text that
+// follows the message (only message 10 has one).
+struct ProfileProblem {
+  int message = 0;
+  std::string extra;
+};
+
+// A player setting read as a decimal number and rounded down. Nothing when
+// the result lies outside [low, high].
+std::optional<int> readFlooredInteger(std::string_view value, int low, int high) {
+  double number = std::floor(readDecimal(value));
+  if (!(number >= low && number <= high)) return std::nullopt;
+  return static_cast<int>(number);
+}
+
+std::string filterFromValue(std::string_view value) {
+  std::string filter;
+  for (char c : value)
+    if (c != ' ') filter.push_back(c);
+  filter = upperCase(filter);
+  if (filter.empty() || filter.back() != ';') filter.push_back(';');
+  return filter;
+}
+
+// Applies one key line to the profile; a problem ends the loading at once.
+std::optional<ProfileProblem> applyProfileKey(RunState& run, PlayerProfile& profile,
+                                              const KeyLine& line) {
+  const std::string& key = line.key;
+  const std::string& value = line.value;
+  if (key == "PLAYER") {
+    if (value.find("%TOTAL COMMANDER%") != std::string::npos && run.folders.totalCommander.empty())
+      return ProfileProblem{28, {}};
+    std::string path = expandFolderPlaceholders(run.folders, value);
+    if (!run.platform.fileExists(path)) return ProfileProblem{10, "\r\n\r\n" + path + "   "};
+    profile.playerPath = path;
+  } else if (key == "EXTENSION") {
+    if (value.find_first_of(kForbiddenExtensionCharacters) != std::string::npos)
+      return ProfileProblem{11, {}};
+    profile.playlistExtension = value;
+  } else if (key == "FILTER") {
+    profile.filter = filterFromValue(value);
+  } else if (key == "WINDOWSTATE") {
+    std::optional<int> number = readFlooredInteger(value, 0, 6);
+    if (!number) return ProfileProblem{12, {}};
+    profile.windowState = *number;
+  } else if (key == "FIRSTLINE") {
+    profile.firstLine = value;
+  } else if (key == "CODELINE") {
+    profile.codeLine = value;
+  } else if (key == "ENDLINE") {
+    profile.endLine = value;
+  } else if (key == "RETRIEVEREGEXP") {
+    profile.retrieveRegexp = value;
+  } else if (key == "RETRIEVEREGEXLEFT") {
+    profile.retrieveRegexLeft = value;
+  } else if (key == "RETRIEVEREGEXRIGHT") {
+    profile.retrieveRegexRight = value;
+  } else if (key == "COMMANDLINE") {
+    profile.commandLine = value;
+  } else if (key == "WRITINGMODE") {
+    std::optional<int> number = readFlooredInteger(value, 0, 2);
+    if (!number) return ProfileProblem{13, {}};
+    profile.writingMode = *number;
+  } else if (key == "APPENDPOSITION" || key == "ADDPOSITION") {
+    std::optional<int> number = readFlooredInteger(value, 0, 1);
+    if (!number) return ProfileProblem{20, {}};
+    profile.appendPosition = *number;
+  } else if (key == "UNICODE") {
+    std::optional<int> number = readFlooredInteger(value, 0, 2);
+    if (!number) return ProfileProblem{5, {}};
+    profile.unicodeMode = *number;
+  }
+  return std::nullopt;
+}
+
+std::optional<ProfileProblem> readProfile(RunState& run, PlayerProfile& profile) {
+  std::optional<std::vector<std::string>> section = readSection(run.configurationLines, run.runMode);
+  if (section) {
+    for (const std::string& line : *section) {
+      std::optional<KeyLine> keyLine = splitKeyLine(line);
+      if (!keyLine) continue;
+      if (std::optional<ProfileProblem> problem = applyProfileKey(run, profile, *keyLine))
+        return problem;
+    }
+  }
+  if (!section) return ProfileProblem{14, {}};
+  if (profile.playerPath.empty()) return ProfileProblem{15, {}};
+  if (profile.playlistExtension.empty()) return ProfileProblem{16, {}};
+  if (profile.codeLine.empty()) return ProfileProblem{17, {}};
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool loadPlayerProfile(RunState& run) {
+  PlayerProfile profile;
+  if (std::optional<ProfileProblem> problem = readProfile(run, profile)) {
+    std::string text =
+        messageText(run.messages, problem->message, {{"[^CHOSENPLAYER^]", run.runMode}}) +
+        problem->extra;
+    reportConfigurationError(run, text, kProgramTitle);
+    return false;
+  }
+  if (profile.commandLine.empty()) profile.commandLine = kDefaultCommandLine;
+  // A playlist in UTF-16 or UTF-8 is always written anew.
+  if (profile.unicodeMode > 0) profile.writingMode = 0;
+  run.profile = profile;
+  return true;
+}

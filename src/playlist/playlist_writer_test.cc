@@ -1,0 +1,252 @@
+#include "playlist/playlist_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform-sim.h"
+#include "playlist/player_profile.h"
+#include "run/run.h"
+#include "run/run_state.h"
+
+namespace {
+
+using Files = std::vector<std::string>;
+
+const char* kPath = "C:\\Vantorel\\VNTRLlaylist.m3u";
+
+struct WriterRun {
+  SimPlatform sim;
+  RunState run{sim};
+
+  WriterRun() {
+    run.folders.program = "C:\\Vantorel\\";
+    run.runMode = "PLAYER";
+    run.profile.playlistExtension = "m3u";
+    run.profile.codeLine = "$FULLFILENAME_";
+    run.fileSet = {"C:\\a.mp3", "C:\\b.mp3"};
+    run.messages.texts[8] = "M9 [^READER^]";
+  }
+
+  // Writes the playlist and returns what was written in the one write.
+  std::string write() {
+    EXPECT_TRUE(writePlaylist(run));
+    std::vector<const SimEvent*> writes;
+    for (const SimEvent& e : sim.events)
+      if (e.kind == SimEvent::Kind::Write) writes.push_back(&e);
+    EXPECT_EQ(writes.size(), 1u);
+    if (writes.empty()) return "<nothing written>";
+    EXPECT_EQ(writes[0]->path, kPath);
+    return writes[0]->bytes;
+  }
+};
+
+struct TemplateCase {
+  std::string name;
+  std::string firstLine, codeLine, endLine;
+  Files fileSet;
+  std::string content;
+};
+
+TEST(PlaylistWriterTest, FillsTheLineTemplates) {
+  const TemplateCase cases[] = {
+      {"plain list", "#EXTM3U", "$FULLFILENAME_", "", {"C:\\a.mp3", "C:\\b.mp3"},
+       "#EXTM3U\r\nC:\\a.mp3\r\nC:\\b.mp3\r\n"},
+      {"numbered", "[playlist]$CRLF_NumberOfEntries=$NUMBEROFFILES_", "File$COUNTER_=$FULLFILENAME_",
+       "Version=2", {"C:\\a.mp3", "C:\\b.mp3"},
+       "[playlist]\r\nNumberOfEntries=2\r\nFile1=C:\\a.mp3\r\nFile2=C:\\b.mp3\r\nVersion=2\r\n"},
+      {"code line variables stay literal in the outer lines",
+       "$COUNTER_ $FULLFILENAME_ $FILENAME_ $PLAYLIST_ %WINDOWS%$TAB_$NUMBEROFFILES_", "x", "$COUNTER_",
+       {"C:\\a.mp3"}, "$COUNTER_ $FULLFILENAME_ $FILENAME_ $PLAYLIST_ %WINDOWS%\t1\r\nx\r\n$COUNTER_\r\n"},
+      {"file name part", "", "$FILENAME_|$FULLFILENAME_|$PLAYLIST_",
+       "", {"C:\\dir\\a.mp3", "b.mp3", "C:\\dir\\", "C:/x/c.mp3"},
+       "a.mp3|C:\\dir\\a.mp3|$PLAYLIST_\r\nb.mp3|b.mp3|$PLAYLIST_\r\n|C:\\dir\\|$PLAYLIST_\r\n"
+       "C:/x/c.mp3|C:/x/c.mp3|$PLAYLIST_\r\n"},
+      {"variables inside an entry are replaced too", "", "$FILENAME_ $FULLFILENAME_", "",
+       {"C:\\x$TAB_y$COUNTER_.mp3"}, "x\ty1.mp3 C:\\x\ty1.mp3\r\n"},
+      {"an inserted value is not searched again for its own variable", "", "$FULLFILENAME_", "",
+       {"C:\\$FULLFILENAME_.mp3"}, "C:\\$FULLFILENAME_.mp3\r\n"},
+      {"CRLF splits a code line", "", "#EXTINF:$COUNTER_,$FILENAME_$CRLF_$FULLFILENAME_", "",
+       {"C:\\a.mp3"}, "#EXTINF:1,a.mp3\r\nC:\\a.mp3\r\n"},
+      {"a first line of CRLF alone writes two empty lines", "$CRLF_", "$FULLFILENAME_", "",
+       {"C:\\a.mp3"}, "\r\n\r\nC:\\a.mp3\r\n"},
+      {"variables are case-sensitive", "$numberoffiles_", "$fullfilename_ $COUNTER", "",
+       {"C:\\a.mp3"}, "$numberoffiles_\r\n$fullfilename_ $COUNTER\r\n"},
+  };
+  for (const TemplateCase& c : cases) {
+    WriterRun t;
+    t.run.profile.firstLine = c.firstLine;
+    t.run.profile.codeLine = c.codeLine;
+    t.run.profile.endLine = c.endLine;
+    t.run.fileSet = c.fileSet;
+    EXPECT_EQ(t.write(), c.content) << c.name;
+  }
+}
+
+TEST(PlaylistWriterTest, WritesTheEncodingsWithTheirByteOrderMarks) {
+  struct Case {
+    int unicodeMode;
+    std::string content;
+  };
+  const Case cases[] = {
+      {0, "#\r\nC:\\\xE9\x80\r\n"},
+      {1, std::string("\xFF\xFE#\0\r\0\n\0C\0:\0\\\0\xE9\0\xAC\x20\r\0\n\0", 22)},
+      {2, "\xEF\xBB\xBF#\r\nC:\\\xC3\xA9\xE2\x82\xAC\r\n"},
+  };
+  for (const Case& c : cases) {
+    WriterRun t;
+    t.run.profile.unicodeMode = c.unicodeMode;
+    t.run.profile.firstLine = "#";
+    t.run.fileSet = {"C:\\\xE9\x80"};
+    EXPECT_EQ(t.write(), c.content) << c.unicodeMode;
+  }
+}
+
+TEST(PlaylistWriterTest, AnEmptyRetainedEntryIsAnEmptyLineInEveryEncoding) {
+  WriterRun t;
+  t.sim.addFile(kPath, "\r\n");
+  t.run.profile.writingMode = 1;
+  t.run.profile.unicodeMode = 1;
+  t.run.fileSet = {"a"};
+  EXPECT_EQ(t.write(), std::string("\xFF\xFE\r\0\n\0a\0\r\0\n\0", 12));
+}
+
+struct MergeCase {
+  std::string name;
+  int appendPosition;
+  std::string oldFile;
+  std::string content;
+};
+
+TEST(PlaylistWriterTest, AddsTheNewFilesBeforeOrAfterTheRetainedEntries) {
+  const MergeCase cases[] = {
+      {"after", 0, "C:\\old1.mp3\r\nC:\\old2.mp3",
+       "N=5\r\n1/5 C:\\old1.mp3\r\n2/5 C:\\old2.mp3\r\n3/5 C:\\a.mp3\r\n4/5 C:\\b.mp3\r\n"
+       "5/5 C:\\c.mp3\r\nend 5\r\n"},
+      {"before", 1, "C:\\old1.mp3\r\nC:\\old2.mp3\r\n",
+       "N=5\r\n1/5 C:\\a.mp3\r\n2/5 C:\\b.mp3\r\n3/5 C:\\c.mp3\r\n4/5 C:\\old1.mp3\r\n"
+       "5/5 C:\\old2.mp3\r\nend 5\r\n"},
+      {"nothing retained", 0, "N=9\r\nend 9\r\n",
+       "N=3\r\n1/3 C:\\a.mp3\r\n2/3 C:\\b.mp3\r\n3/3 C:\\c.mp3\r\nend 3\r\n"},
+  };
+  for (const MergeCase& c : cases) {
+    WriterRun t;
+    t.sim.addFile(kPath, c.oldFile);
+    t.run.profile.writingMode = 1;
+    t.run.profile.appendPosition = c.appendPosition;
+    t.run.profile.firstLine = "N=$NUMBEROFFILES_";
+    t.run.profile.codeLine = "$COUNTER_/$NUMBEROFFILES_ $FULLFILENAME_";
+    t.run.profile.endLine = "end $NUMBEROFFILES_";
+    t.run.profile.retrieveRegexp = "^[a-z]:.+";
+    t.run.fileSet = {"C:\\a.mp3", "C:\\b.mp3", "C:\\c.mp3"};
+    EXPECT_EQ(t.write(), c.content) << c.name;
+  }
+}
+
+TEST(PlaylistWriterTest, ANewPlaylistIgnoresTheOldOne) {
+  WriterRun t;
+  t.sim.addFile(kPath, "C:\\old.mp3\r\n");
+  t.run.profile.writingMode = 0;
+  EXPECT_EQ(t.write(), "C:\\a.mp3\r\nC:\\b.mp3\r\n");
+}
+
+TEST(PlaylistWriterTest, AFailedReadBackWritesNothing) {
+  WriterRun t;
+  t.sim.addFile(kPath, "File1=C:\\old.mp3\r\n");
+  t.run.profile.writingMode = 1;
+  t.run.profile.retrieveRegexp = "^File[0-9]+=";
+  t.run.profile.retrieveRegexLeft = "=";
+  EXPECT_FALSE(writePlaylist(t.run));
+  for (const SimEvent& e : t.sim.events) EXPECT_NE(e.kind, SimEvent::Kind::Write);
+  ASSERT_FALSE(t.sim.events.empty());
+  EXPECT_EQ(t.sim.events[0].text, "M9 File1=C:\\old.mp3");
+  EXPECT_EQ(t.sim.fileContent(kPath), "File1=C:\\old.mp3\r\n");
+}
+
+TEST(PlaylistWriterTest, AWholeRunStartsThePlayerAlsoWhenThePlaylistCannotBeWritten) {
+  SimPlatform sim;
+  sim.processCommandLine = "\"C:\\Vantorel\\Vantorel.exe\" Tune:C:\\Temp\\sel.txt";
+  sim.addFile("C:\\Vantorel\\Default.LNG", "");
+  sim.addFile("C:\\Vantorel\\VNTRL_Look.INI", "");
+  sim.addFile("C:\\Vantorel\\VNTRL.INI",
+              "[Tune]\r\nPLAYER=C:\\W\\w.exe\r\nEXTENSION=m3u\r\nCODELINE=$FULLFILENAME_\r\n");
+  sim.addFile("C:\\W\\w.exe");
+  sim.addFile("C:\\Temp\\sel.txt", "C:\\a.mp3\r\n");
+  sim.addFile(kPath, "C:\\old.mp3\r\n");
+  sim.setDenyWrite("C:\\Vantorel");
+  EXPECT_EQ(runVantorel(sim), 0);
+  ASSERT_EQ(sim.events.size(), 3u);
+  EXPECT_EQ(sim.events[0].kind, SimEvent::Kind::ClearAttributes);
+  EXPECT_EQ(sim.events[1].kind, SimEvent::Kind::Write);
+  EXPECT_FALSE(sim.events[1].ok);
+  EXPECT_EQ(sim.events[2].kind, SimEvent::Kind::Start);
+  EXPECT_EQ(sim.events[2].commandLine, "\"C:\\W\\w.exe\" \"C:\\Vantorel\\VNTRLlaylist.m3u\"");
+  EXPECT_TRUE(sim.events[2].ok);
+  EXPECT_EQ(sim.fileContent(kPath), "C:\\old.mp3\r\n");
+}
+
+TEST(PlaylistWriterTest, ShuffleKeepsEveryEntryAndFollowsTheClock) {
+  Files files;
+  for (int i = 1; i <= 40; ++i) files.push_back("C:\\" + std::to_string(i) + ".mp3");
+  auto shuffled = [&](uint32_t clock, int shuffle, const Files& fileSet) {
+    WriterRun t;
+    t.sim.clock = clock;
+    t.run.options.shuffle = shuffle;
+    t.run.fileSet = fileSet;
+    return t.write();
+  };
+  std::string ordered;
+  for (const std::string& f : files) ordered += f + "\r\n";
+
+  EXPECT_EQ(shuffled(7, 0, files), ordered);
+  EXPECT_EQ(shuffled(7, 1, {"C:\\only.mp3"}), "C:\\only.mp3\r\n");
+  std::string first = shuffled(7, 1, files);
+  EXPECT_NE(first, ordered);
+  EXPECT_EQ(shuffled(7, 1, files), first);  // the same clock, the same order
+  EXPECT_NE(shuffled(8, 1, files), first);
+  std::vector<std::string> lines;
+  for (size_t pos = 0; pos < first.size();) {
+    size_t end = first.find("\r\n", pos);
+    lines.push_back(first.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  std::sort(lines.begin(), lines.end());
+  Files sorted = files;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(lines, sorted);
+}
+
+TEST(PlaylistWriterTest, ShuffleExchangesEveryPositionWithOneOfTheWholeList) {
+  // Exchanging position i with a position drawn from all T (not only the
+  // ones not yet visited) makes some orders likelier than others: of the 27
+  // equally likely draws for three entries, 5 give each of the orders 132,
+  // 213 and 231 and 4 give each of the others.
+  std::map<std::string, int> counts;
+  const int kRuns = 270000;
+  const std::string a = "1", b = "2", c = "3";
+  for (int seed = 0; seed < kRuns; ++seed) {
+    std::vector<const std::string*> entries{&a, &b, &c};
+    ShuffleRandom random = seedShuffle(static_cast<uint32_t>(seed));
+    shuffleEntries(entries, random);
+    ++counts[*entries[0] + *entries[1] + *entries[2]];
+  }
+  ASSERT_EQ(counts.size(), 6u);
+  for (const auto& [order, count] : counts) {
+    double expected = (order == "132" || order == "213" || order == "231") ? 5.0 : 4.0;
+    EXPECT_NEAR(count / (kRuns / 27.0), expected, 0.1) << order;
+  }
+}
+
+TEST(PlaylistWriterTest, DrawsAreUniform) {
+  ShuffleRandom random = seedShuffle(12345);
+  std::vector<int> counts(7, 0);
+  const int kDraws = 70000;
+  for (int i = 0; i < kDraws; ++i) ++counts.at(drawPosition(random, 7));
+  for (int count : counts) EXPECT_NEAR(count, kDraws / 7, 400);
+  EXPECT_EQ(drawPosition(random, 1), 0u);
+}
+
+}  // namespace

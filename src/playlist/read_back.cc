@@ -1,0 +1,75 @@
+#include "playlist/read_back.h"
+
+#include "config/configuration_error.h"
+#include "config/regex.h"
+#include "messages/message_table.h"
+#include "platform/platform.h"
+#include "run/run_state.h"
+#include "run/text.h"
+
+RetainedEntries cutRetainedEntries(std::string_view fileText, const std::string& regexp,
+                                   const std::string& left, const std::string& right) {
+  const Regex entryPattern = compileRegex(regexp);
+  const Regex leftPattern = compileRegex(left);
+  const Regex rightPattern = compileRegex(right);
+
+  RetainedEntries result;
+  for (const std::string& fileLine : splitLines(fileText)) {
+    std::string line = trimSpaces(fileLine);
+    if (regexp.empty()) {
+      result.entries.push_back(std::move(line));
+      continue;
+    }
+    // Positions are 1-based, as the search gives them.
+    RegexMatch match = regexSearch(entryPattern, line, 1);
+    if (match.position == 0) continue;  // not an entry line, e.g. a header
+
+    long long start = match.position;
+    if (!left.empty()) {
+      RegexMatch leftMatch = regexSearch(leftPattern, line, match.position);
+      if (leftMatch.position == 0) {
+        result.problem = ReadBackProblem{7, std::move(line)};
+        return result;
+      }
+      start = static_cast<long long>(leftMatch.position) + leftMatch.length;
+    }
+    long long end = static_cast<long long>(match.position) + match.length - 1;
+    if (!right.empty()) {
+      // A start behind the last character finds nothing.
+      RegexMatch rightMatch = regexSearch(rightPattern, line, static_cast<int>(start));
+      if (rightMatch.position == 0) {
+        result.problem = ReadBackProblem{8, std::move(line)};
+        return result;
+      }
+      end = static_cast<long long>(rightMatch.position) - 1;
+    }
+    if (end - start + 1 <= 0) {
+      result.problem = ReadBackProblem{9, std::move(line)};
+      return result;
+    }
+    result.entries.push_back(trimSpaces(
+        std::string_view(line).substr(static_cast<size_t>(start - 1),
+                                      static_cast<size_t>(end - start + 1))));
+  }
+  return result;
+}
+
+std::optional<std::vector<std::string>> readBackPlaylist(RunState& run, const std::string& path,
+                                                         const std::string& regexp,
+                                                         const std::string& left,
+                                                         const std::string& right) {
+  // The whole old file is read before anything is written to the same path.
+  std::string fileText = run.platform.readFile(path).value_or(std::string());
+  RetainedEntries retained = cutRetainedEntries(fileText, regexp, left, right);
+  if (retained.problem) {
+    std::string text = messageText(run.messages, retained.problem->message,
+                                   {{"[^CHOSENPLAYER^]", run.runMode},
+                                    {"[^READER^]", retained.problem->line},
+                                    {"[^RETRIEVEREGEXP^]", regexp},
+                                    {"[^RETRIEVEREGEXLEFT^]", left},
+                                    {"[^RETRIEVEREGEXRIGHT^]", right}});
+    reportConfigurationError(run, text, kProgramTitle);
+    return std::nullopt;
+  }
+  return std::move(retained.entries);
+}

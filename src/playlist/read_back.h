@@ -1,0 +1,40 @@
+// Reading back the entries of an existing playlist, so that new files can be
+// added to it: the player's retrieval expressions find the entry in a line.
+#ifndef VANTOREL_PLAYLIST_READ_BACK_H_
+#define VANTOREL_PLAYLIST_READ_BACK_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct RunState;
+
+// A line the expressions cannot cut: message 7 (the left expression finds
+// nothing), 8 (the right one finds nothing) or 9 (the entry would end before
+// it begins), and the line with its spaces trimmed.
+struct ReadBackProblem {
+  int message = 0;
+  std::string line;
+};
+
+struct RetainedEntries {
+  std::vector<std::string> entries;
+  std::optional<ReadBackProblem> problem;  // set: reading stopped at that line
+};
+
+// Cuts the entries out of the lines of an old playlist's text. An empty
+// `regexp` retains every line; a line it does not match is skipped. Each
+// expression is compiled once for the whole text.
+RetainedEntries cutRetainedEntries(std::string_view fileText, const std::string& regexp,
+                                   const std::string& left, const std::string& right);
+
+// Reads the playlist file at path with the three expressions. Nothing when a
+// line could not be cut: the run then ended with the configuration error
+// report, and the file is unchanged.
+std::optional<std::vector<std::string>> readBackPlaylist(RunState& run, const std::string& path,
+                                                         const std::string& regexp,
+                                                         const std::string& left,
+                                                         const std::string& right);
+
+#endif  // VANTOREL_PLAYLIST_READ_BACK_H_

@@ -1,0 +1,68 @@
+#include "selection/selected_files.h"
+
+#include <utility>
+
+#include "messages/message_table.h"
+#include "platform/platform.h"
+#include "run/run_state.h"
+#include "run/text.h"
+
+std::optional<std::vector<std::string>> readListFile(RunState& run) {
+  Platform& platform = run.platform;
+  if (!platform.fileExists(run.listFile)) {
+    showMessage(run, messageText(run.messages, 18), kStyleInformation);
+    return std::nullopt;
+  }
+  // A list file that cannot be opened reads as empty.
+  std::vector<std::string> pending =
+      splitLines(platform.readFile(run.listFile).value_or(std::string()));
+  if (pending.empty()) {
+    showMessage(run, messageText(run.messages, 19), kStyleInformation);
+    return std::nullopt;
+  }
+  return pending;
+}
+
+std::string entryExtension(std::string_view entry) {
+  size_t dot = entry.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == entry.size()) return std::string();
+  return upperCase(trimSpaces(entry.substr(dot + 1)));
+}
+
+bool buildFileSet(RunState& run, std::vector<std::string> pending, const std::string& filter,
+                  bool acceptEverything,
+                  const std::function<void(const std::string&)>& onAccepted) {
+  Platform& platform = run.platform;
+  std::vector<std::string>& fileSet = run.fileSet;
+  fileSet.clear();
+  // The walk moves an index forward while folder listings append to the end,
+  // so the tree below a selected folder is taken in level by level and every
+  // entry is visited once.
+  for (size_t i = 0; i < pending.size(); ++i) {
+    if (!pending[i].empty() && pending[i].back() == '\\') {
+      const std::string folder = pending[i];
+      for (std::string& name : platform.listFolder(folder + "*", true)) {
+        std::string path = folder + name;
+        if (platform.folderExists(path)) path.push_back('\\');
+        pending.push_back(std::move(path));
+      }
+      continue;
+    }
+    std::string extension = entryExtension(pending[i]);
+    if (!acceptEverything) {
+      // A plain substring search, so the filter MP3; also takes P3 and 3.
+      if (extension.empty() || filter.find(extension + ';') == std::string::npos) continue;
+    }
+    // The entry is not visited again: it moves into the file set.
+    fileSet.push_back(std::move(pending[i]));
+    if (onAccepted) onAccepted(extension);
+  }
+  if (fileSet.empty()) {
+    showMessage(run,
+                messageText(run.messages, 22,
+                            {{"[^CHOSENPLAYER^]", run.runMode}, {"[^INI_FILTER^]", filter}}),
+                kStyleInformation);
+    return false;
+  }
+  return true;
+}

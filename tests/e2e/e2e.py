@@ -1,0 +1,843 @@
+#!/usr/bin/env python3
+"""End-to-end tests of Vantorel.exe under Wine, driven by uiauto.exe.
+
+Started by run-e2e.sh, which provides the X server and the Wine prefix
+(DISPLAY, WINEPREFIX). Every test lays out a program folder in the prefix's
+drive C, describes the same machine to vantorel-sim, and runs the real
+program: each message box and dialog that the simulator's transcript shows
+must appear on the screen with the same texts, identifiers and pixel
+rectangles, is answered in the same way, and the files written and the
+processes started afterwards must be those of the transcript. Each test also
+checks the outcome it is about with literal expectations of its own.
+
+Prints one line per test and a closing "N passed, M failed".
+"""
+
+import argparse
+import json
+import os
+import re
+import select
+import shutil
+import subprocess
+import sys
+import time
+import traceback
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+TITLE = "Vantorel v1.53"
+
+WS_POPUP = 0x80000000
+WS_CAPTION = 0x00C00000
+WS_SYSMENU = 0x00080000
+WS_THICKFRAME = 0x00040000
+WS_GROUP = 0x00020000
+WS_TABSTOP = 0x00010000
+WS_EX_DLGMODALFRAME = 0x1
+STARTF_USESHOWWINDOW = 0x1
+
+# Button and combo box styles a control of each kind must have.
+KIND_STYLES = {
+    "label": ("static", 0x1F, 0x0),              # SS_LEFT
+    "button": ("button", 0xF, 0x0),              # BS_PUSHBUTTON
+    "defaultButton": ("button", 0xF, 0x1),       # BS_DEFPUSHBUTTON
+    "groupBox": ("button", 0xF, 0x7),            # BS_GROUPBOX
+    "radio": ("button", 0xF, 0x9),               # BS_AUTORADIOBUTTON
+    "dropDown": ("combobox", 0x103, 0x3),        # CBS_DROPDOWNLIST, not CBS_SORT
+}
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def equal(got, want, what):
+    if got != want:
+        raise Failure(f"{what}: got {got!r}, want {want!r}")
+
+
+# ---------------------------------------------------------------------------
+# The automation helper
+
+
+class UiAuto:
+    """One uiauto.exe for the whole run: it keeps Wine's processes alive
+    between the tests, so only the first test pays for Wine's start-up."""
+
+    def __init__(self, exe):
+        self.proc = subprocess.Popen(["wine", str(exe)], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.buffer = b""
+
+    def __call__(self, *args, expect_ok=True, timeout=120):
+        line = "\t".join(str(a) for a in args) + "\n"
+        self.proc.stdin.write(line.encode("utf-8"))
+        self.proc.stdin.flush()
+        reply = json.loads(self._read_line(timeout))
+        if expect_ok and not reply.get("ok"):
+            raise Failure(f"uiauto {' '.join(map(str, args))!r}: {reply.get('error')}")
+        return reply
+
+    def _read_line(self, timeout):
+        deadline = time.monotonic() + timeout
+        fd = self.proc.stdout.fileno()
+        while b"\n" not in self.buffer:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise Failure("uiauto did not answer")
+            ready, _, _ = select.select([fd], [], [], left)
+            if ready:
+                chunk = os.read(fd, 65536)
+                if not chunk:
+                    raise Failure("uiauto ended")
+                self.buffer += chunk
+        line, self.buffer = self.buffer.split(b"\n", 1)
+        return line.decode("utf-8")
+
+    def close(self):
+        try:
+            self.proc.stdin.write(b"quit\n")
+            self.proc.stdin.close()
+            self.proc.wait(timeout=30)
+        except Exception:
+            self.proc.kill()
+
+
+# ---------------------------------------------------------------------------
+# The machine
+
+
+class Harness:
+    def __init__(self, args):
+        self.windows_build = Path(args.windows_build)
+        self.sim = Path(args.sim)
+        self.display = args.display
+        self.artifacts = Path(args.artifacts) if args.artifacts else None
+        self.drive_c = Path(os.environ["WINEPREFIX"]) / "drive_c"
+        tools = self.drive_c / "vt-tools"
+        tools.mkdir(parents=True, exist_ok=True)
+        for name in ("uiauto.exe", "uiauto_hook.dll"):
+            shutil.copy(self.windows_build / name, tools / name)
+        self.ua = UiAuto(tools / "uiauto.exe")
+        # Machine-wide values a Windows installation has: the Program Files
+        # folder in the 32-bit view (a 64-bit-only Wine does not write that
+        # view) and the file manager's install folder.
+        self.ua("setregistry", r"SOFTWARE\Microsoft\Windows\CurrentVersion", "ProgramFilesDir",
+                r"C:\Program Files (x86)")
+        self.ua("setregistry", r"SOFTWARE\Ghisler\Total Commander", "InstallDir", r"C:\totalcmd")
+        self.system = self.ua("system")
+        self.code_page = f"cp{self.system['acp']}"
+
+    def host(self, windows_path):
+        check(re.match(r"^[Cc]:\\", windows_path), f"not a path on drive C: {windows_path}")
+        return self.drive_c.joinpath(*[p for p in windows_path[3:].split("\\") if p])
+
+    def encode(self, text):
+        return text.encode(self.code_page)
+
+    def pixel(self, x, y):
+        out = subprocess.run(["import", "-display", self.display, "-window", "root", "-crop",
+                              f"1x1+{x}+{y}", "-depth", "8", "txt:-"],
+                             capture_output=True, text=True, check=True).stdout
+        m = re.search(r"#([0-9A-Fa-f]{6})", out)
+        check(m, f"no pixel read: {out!r}")
+        rgb = int(m.group(1), 16)
+        return (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF
+
+    def screenshot(self, name):
+        if self.artifacts:
+            self.artifacts.mkdir(parents=True, exist_ok=True)
+            subprocess.run(["import", "-display", self.display, "-window", "root",
+                            str(self.artifacts / f"{name}.png")], check=False)
+
+
+class Case:
+    """A program folder C:\\vt\\NAME\\ with the program, a stand-in player and
+    the files of one test, described alike to Wine and to the simulator."""
+
+    def __init__(self, h, name):
+        self.h = h
+        self.name = name
+        self.folder = f"C:\\vt\\{name}\\"
+        self.roots = [self.folder]
+        self.files = {}       # Windows path -> bytes
+        self.binaries = {}    # Windows path -> host file to copy
+        self.attributes = {}  # Windows path -> letters of R, H, S, A
+        shutil.rmtree(h.host(self.folder), ignore_errors=True)
+        self.binary("Vantorel.exe", h.windows_build / "Vantorel.exe")
+        self.player = self.binary("fakeplayer.exe", h.windows_build / "fakeplayer.exe")
+
+    def path(self, name):
+        return name if re.match(r"^[A-Za-z]:\\", name) else self.folder + name
+
+    def add(self, name, content=b"", attributes=""):
+        path = self.path(name)
+        self.files[path] = self.h.encode(content) if isinstance(content, str) else content
+        if attributes:
+            self.attributes[path] = attributes
+        return path
+
+    def binary(self, name, source):
+        path = self.path(name)
+        self.binaries[path] = source
+        return path
+
+    def root(self, folder):
+        shutil.rmtree(self.h.host(folder), ignore_errors=True)
+        self.roots.append(folder)
+
+    @property
+    def program(self):
+        return self.folder + "Vantorel.exe"
+
+    def command(self, argument):
+        return f'"{self.program}" {argument}'
+
+    def lay_out(self):
+        for root in self.roots:
+            shutil.rmtree(self.h.host(root), ignore_errors=True)
+        for path, content in self.files.items():
+            target = self.h.host(path)
+            target.parent.mkdir(parents=True, exist_ok=True)
+            target.write_bytes(content)
+        for path, source in self.binaries.items():
+            target = self.h.host(path)
+            target.parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy(source, target)
+        for path, letters in self.attributes.items():
+            value = sum({"R": 1, "H": 2, "S": 4, "A": 0x20}[c] for c in letters)
+            self.h.ua("setattributes", path, value)
+
+    def adopt(self, files):
+        """Takes the files a run left as the starting state of the next."""
+        for path, content in files.items():
+            if path not in self.binaries and not path.lower().endswith(".exe.out"):
+                self.files[path] = content
+
+    def snapshot(self):
+        """Every file below the case's roots: Windows path -> bytes."""
+        files = {}
+        for root in self.roots:
+            base = self.h.host(root)
+            for host_path in base.rglob("*"):
+                if host_path.is_file():
+                    rel = host_path.relative_to(self.h.drive_c)
+                    files["C:\\" + "\\".join(rel.parts)] = host_path.read_bytes()
+        return files
+
+    def scenario(self, command_line, answers):
+        """The simulator's description of this machine. Files are listed in
+        the order in which Wine's FindFirstFile returns them."""
+        all_paths = list(self.files) + list(self.binaries)
+        order = {}
+        folders = {p.rsplit("\\", 1)[0] for p in all_paths}
+        for folder in folders:
+            names = self.h.ua("list", folder + "\\*")["names"]
+            for index, name in enumerate(names):
+                order[(folder.lower(), name.lower())] = index
+
+        def key(path):
+            folder, name = path.rsplit("\\", 1)
+            return folder.lower(), order.get((folder.lower(), name.lower()), 1 << 30)
+
+        entries = []
+        for path in sorted(all_paths, key=key):
+            if path == self.program:
+                continue  # the simulator lists the program by itself
+            entry = {"path": path, "hex": self.files.get(path, b"").hex()}
+            if path in self.attributes:
+                entry["attributes"] = self.attributes[path]
+            entries.append(entry)
+        system = self.h.system
+        registry = {"ProgramFilesDir": system["programFilesDir"], "InstallDir": system["installDir"]}
+        return {
+            "commandLine": command_line,
+            "program": self.program,
+            "codePage": system["acp"],
+            "registry": registry,
+            "windowsFolder": system["windowsFolder"],
+            "systemFolder": system["systemFolder"],
+            "workArea": system["workArea"],
+            "files": entries,
+            "answers": answers,
+        }
+
+
+def run_sim(h, scenario):
+    proc = subprocess.run([str(h.sim), "-"], input=json.dumps(scenario).encode("utf-8"),
+                          capture_output=True, timeout=60)
+    if proc.returncode != 0 or proc.stderr:
+        raise Failure(f"vantorel-sim failed ({proc.returncode}): {proc.stderr.decode()}")
+    return [json.loads(line) for line in proc.stdout.decode("utf-8").splitlines() if line]
+
+
+# ---------------------------------------------------------------------------
+# Comparing what Wine shows with the simulator's transcript
+
+
+def mul_div(a, b, c):
+    return (a * b + c // 2) // c
+
+
+def expected_font(h, font):
+    if font.get("points"):
+        return font["face"], -mul_div(font["points"], h.system["dpi"], 72)
+    return font["face"], font["cellHeight"]
+
+
+def check_font(h, got, want, what):
+    check(isinstance(got, dict) and "face" in got, f"{what}: font unreadable: {got!r}")
+    face, height = expected_font(h, want)
+    equal((got["face"], got["height"]), (face, height), f"{what}: font face and height")
+    equal((got["width"], got["escapement"], got["orientation"], got["weight"], got["italic"],
+           got["underline"], got["strikeOut"]), (0, 0, 0, 0, 0, 0, 0), f"{what}: font attributes")
+    equal(got["charSet"], 1, f"{what}: DEFAULT_CHARSET")
+    if "cellHeight" in want:
+        equal((got["outPrecision"], got["clipPrecision"], got["quality"], got["pitchAndFamily"]),
+              (3, 2, 1, 0x10 | 2),
+              f"{what}: OUT_STROKE_PRECIS, CLIP_STROKE_PRECIS, DRAFT_QUALITY, FF_ROMAN|VARIABLE_PITCH")
+
+
+def check_dialog(h, window, event):
+    name = event["name"]
+    equal(window["title"], event["title"], f"{name}: title")
+    equal(window["client"], event["client"], f"{name}: client size")
+    style = window["style"]
+    check(style & WS_POPUP and style & WS_CAPTION == WS_CAPTION, f"{name}: not a pop-up with caption")
+    check(not style & WS_SYSMENU, f"{name}: has a system menu")
+    check(not style & WS_THICKFRAME, f"{name}: has a sizing border")
+    check(window["exStyle"] & WS_EX_DLGMODALFRAME, f"{name}: no dialog frame")
+    check(not window["owner"], f"{name}: has an owner")
+    x, y, width, height = window["windowRect"]
+    if event["position"] == "centred":
+        left, top, right, bottom = h.system["workArea"]
+        equal([x, y], [left + (right - left - width) // 2, top + (bottom - top - height) // 2],
+              f"{name}: centred position")
+    else:
+        equal([x, y], event["position"], f"{name}: position")
+    check_font(h, window["font"], event["font"], f"{name}: window font")
+
+    controls = window["controls"]
+    equal(len(controls), len(event["controls"]), f"{name}: number of controls")
+    for got, want in zip(controls, event["controls"]):
+        what = f"{name}: control {want['id']} {want['text']!r}"
+        equal(got["id"], want["id"], f"{what}: id (creation order)")
+        cls, mask, value = KIND_STYLES[want["kind"]]
+        equal(got["class"].lower(), cls, f"{what}: class")
+        equal(got["style"] & mask, value, f"{what}: style of kind {want['kind']}")
+        if want["kind"] == "dropDown":
+            equal(got["dropped"], want["rect"], f"{what}: rectangle with the opened list")
+            equal(got["rect"][:3], want["rect"][:3], f"{what}: closed rectangle")
+            equal(got["items"], want.get("items", []), f"{what}: entries")
+            equal(got["selection"], -1, f"{what}: selection")
+        else:
+            equal(got["text"], want["text"], f"{what}: text")
+            equal(got["rect"], want["rect"], f"{what}: rectangle")
+        equal(bool(got["style"] & WS_GROUP), bool(want.get("groupStart")), f"{what}: WS_GROUP")
+        equal(bool(got["style"] & WS_TABSTOP), bool(want.get("tabStop")), f"{what}: WS_TABSTOP")
+        if want["kind"] == "radio":
+            equal(got["checked"], 1 if want.get("checked") else 0, f"{what}: checked")
+        check_font(h, got["font"], want.get("font", event["font"]), f"{what}")
+
+
+BOX_BUTTONS = {0: [(1, "OK")], 48: [(1, "OK")], 64: [(1, "OK")], 4: [(6, "&Yes"), (7, "&No")]}
+
+
+def check_message_box(box, event):
+    # An empty title shows the system's default caption.
+    equal(box["title"], event["title"] or "Error", "message box title")
+    equal(box["text"], event["text"], "message box text")
+    equal([(b["id"], b["text"]) for b in box["buttons"]], BOX_BUTTONS[event["style"]],
+          f"buttons of message box style {event['style']}")
+    equal(box["icon"] is not None, event["style"] & 0xF0 != 0,
+          f"icon of message box style {event['style']}")
+
+
+# ---------------------------------------------------------------------------
+# Running the real program
+
+
+def program_of(command_line):
+    if command_line.startswith('"'):
+        end = command_line.find('"', 1)
+        return command_line[1:end] if end > 0 else command_line[1:]
+    return command_line.split(" ", 1)[0]
+
+
+def perform(h, action, event, close_with):
+    ua = h.ua
+    if "select" in action:
+        list_id = next(c["id"] for c in event["controls"] if c["kind"] == "dropDown")
+        ua("select", list_id, action["select"])
+    elif "click" in action:
+        ua("click", action["click"])
+    elif "key" in action:
+        ua(close_with.get("keys", "input"), action["key"].lower())
+    elif action.get("close"):
+        ua(close_with.get("close", "sysclose"))
+    else:
+        raise Failure(f"unknown action {action!r}")
+
+
+def run(h, case, argument, answers, during=None, close_with=None):
+    """Runs the program with the case's folder and the given command-line
+    argument, against both the simulator and Wine. Returns the simulator's
+    transcript and the files after the run."""
+    ua = h.ua
+    close_with = close_with or {}
+    command_line = case.command(argument)
+    case.lay_out()
+    transcript = run_sim(h, case.scenario(command_line, answers))
+    before = case.snapshot()
+    for path in before:
+        if path.lower().endswith(".exe.out"):
+            h.host(path).unlink()
+            del before[path]
+
+    ua("start", command_line)
+    ui_events = [e for e in transcript if e["event"] in ("messagebox", "dialog")]
+    for index, event in enumerate(ui_events):
+        answer = answers[index] if index < len(answers) else None
+        if event["event"] == "messagebox":
+            ua("window", "#32770", "", 20000)
+            # The editor opens only after the user has closed the message.
+            no_editor = ua("find", "Notepad", "", 0, expect_ok=False)
+            check(not no_editor["ok"], "a text editor is open while a message box shows")
+            box = ua("messagebox")
+            check_message_box(box, event)
+            if during:
+                during(index, event, box)
+            button = answer["messagebox"] if answer else (6 if event["style"] == 4 else 1)
+            ua("click", button)
+            ua("gone", 10000)
+        else:
+            window = ua("window", "VantorelDialog", "", 20000)
+            check_dialog(h, window, event)
+            if during:
+                during(index, event, window)
+            actions = answer["actions"] if answer else [{"close": True}]
+            for number, action in enumerate(actions):
+                perform(h, action, event, close_with)
+                if number < len(actions) - 1:
+                    time.sleep(0.3)
+                    ua("dump")  # still open
+            ua("gone", 10000)
+        windows = ua("windows")["windows"]
+        check(all(w["class"] in ("#32770", "VantorelDialog") for w in windows),
+              f"unexpected windows: {windows}")
+    exit_code = ua("exit", 20000)["code"]
+    equal(exit_code, 0, "exit code")
+    after = check_effects(h, case, transcript, before)
+    return transcript, after
+
+
+def wait_for_file(h, path, seconds=15):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if h.host(path).exists():
+            return h.host(path).read_bytes()
+        time.sleep(0.05)
+    raise Failure(f"{path} did not appear")
+
+
+def check_effects(h, case, transcript, before):
+    """Files and processes after the run are those of the transcript, and
+    nothing else changed (no temporary file left behind)."""
+    ua = h.ua
+    expected = dict(before)
+    for event in transcript:
+        if event["event"] == "write" and event["ok"]:
+            expected[event["path"]] = bytes.fromhex(event["hex"])
+        elif event["event"] == "copy" and event["ok"]:
+            expected[event["to"]] = expected[event["from"]]
+    player_records = []
+    for event in transcript:
+        if event["event"] != "start":
+            continue
+        program = program_of(event["commandLine"])
+        if program.lower().endswith("notepad.exe"):
+            check_editor(h, event["commandLine"])
+        elif event["started"]:
+            record = program + ".out"
+            content = wait_for_file(h, record)
+            show, flags, command_line = content.split(b"\r\n", 2)
+            equal(command_line.decode(h.code_page), event["commandLine"], "player command line")
+            equal(int(show), event["show"], "player show state")
+            equal(int(flags) & STARTF_USESHOWWINDOW, STARTF_USESHOWWINDOW, "STARTF_USESHOWWINDOW")
+            expected[record] = content
+            player_records.append(record)
+    time.sleep(0.2)
+    after = case.snapshot()
+    for path in sorted(set(after) | set(expected)):
+        equal(path in after, path in expected, f"{path} exists")
+        if path in expected:
+            equal(after[path], expected[path], f"content of {path}")
+    for event in transcript:
+        if event["event"] == "clearAttributes":
+            value = ua("attributes", event["path"])["attributes"]
+            check(value is not None and value & 0x27 == 0, f"attributes of {event['path']}: {value}")
+    return after
+
+
+def check_editor(h, command_line):
+    ua = h.ua
+    equal(command_line.split(" ", 1)[0], "Notepad.exe", "editor command")
+    path = command_line.split(" ", 1)[1]
+    check(path.startswith('"') and path.endswith('"'), f"editor path not quoted: {path}")
+    path = path[1:-1]
+    name = path.rsplit("\\", 1)[1]
+    editor = ua("find", "Notepad", name, 20000)
+    check(editor["title"].startswith(name), f"editor title {editor['title']!r} names {name}")
+    text = next(c["text"] for c in editor["controls"] if c["class"].lower() == "edit")
+    equal(text, h.host(path).read_bytes().decode(h.code_page), "text in the editor")
+    ua("close")
+    ua("gone", 10000)
+
+
+def messages(transcript):
+    return [(e["text"], e["title"], e["style"]) for e in transcript if e["event"] == "messagebox"]
+
+
+def starts(transcript):
+    return [(e["commandLine"], e["show"]) for e in transcript if e["event"] == "start"]
+
+
+# ---------------------------------------------------------------------------
+# Test material
+
+LANGUAGE = "\r\n".join([
+    "1=The command line [^COMMANDLINE^] is not understood.",
+    "2=[^VNTRL.INI^] is missing in [^CURFOLDER^].",
+    "3=No player to show.",
+    "14=There is no section [^CHOSENPLAYER^].",
+    "22=No file for [^CHOSENPLAYER^] ([^INI_FILTER^]).",
+    "23=The playlist exists already. What shall I do?",
+    "24=New playlist", "25=Add to it", "26=Stop",
+    "27=Playlist", "30=Player window", "31=As set", "32=Minimized", "33=Normal",
+    "36=Filter", "37=Player's filter", "38=All files",
+    "40=Order", "41=As selected", "42=Shuffled",
+]) + "\r\n"
+
+
+def basic_case(h, name, ini, look="", language=LANGUAGE):
+    case = Case(h, name)
+    case.add("Default.LNG", language)
+    case.add("VNTRL_Look.INI", look)
+    case.add("VNTRL.INI", ini)
+    return case
+
+
+def player_section(name, player, extension="m3u", extra=""):
+    return (f"[{name}]\r\nPLAYER={player}\r\nEXTENSION={extension}\r\n"
+            f"CODELINE=$FULLFILENAME_\r\n{extra}")
+
+
+TESTS = []
+
+
+def test(function):
+    TESTS.append(function)
+    return function
+
+
+@test
+def program_is_a_self_contained_gui_executable(h):
+    """Vantorel.exe is a GUI program that needs no DLL beyond Windows' own
+    and carries its version."""
+    out = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", str(h.windows_build / "Vantorel.exe")],
+                         capture_output=True, text=True, check=True).stdout
+    dlls = sorted(d.lower() for d in re.findall(r"DLL Name: (\S+)", out))
+    equal(dlls, ["advapi32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "user32.dll"],
+          "imported DLLs")
+    check("(Windows GUI)" in out, "not a GUI program")
+    tools = h.drive_c / "vt-tools"
+    shutil.copy(h.windows_build / "Vantorel.exe", tools / "Vantorel.exe")
+    version = h.ua("version", r"C:\vt-tools\Vantorel.exe")
+    equal((version["fileVersion"], version["productName"]), ("1.53", "Vantorel"), "version resource")
+
+
+@test
+def bad_command_line_shows_message_1(h):
+    case = basic_case(h, "bad command line", player_section("Tune", "x.exe") + "BUTTON_DISPLAY=1\r\n")
+    case.lay_out()
+    for argument, shown in [("  [CHOOSE]  ", "[CHOOSE]"),
+                            (r"Tune:C:\a/b/c.ini", r"Tune:C:\a/b/c.ini")]:
+        transcript, after = run(h, case, argument, [{"messagebox": 1}])
+        equal(messages(transcript),
+              [(f"The command line {shown} is not understood.", TITLE, 64)], "messages")
+        equal(starts(transcript), [], "processes started")
+
+
+@test
+def configuration_error_opens_the_named_file_in_notepad(h):
+    """A missing player section is reported, then the configuration file
+    named on the command line (in a folder with a space) opens in Notepad."""
+    case = basic_case(h, "config error", player_section("Tune", "x.exe"))
+    other = case.add("Other Setup.INI", player_section("Alpha", "y.exe") + "; not the default\r\n")
+    listing = case.add("list.txt", case.folder + "a.mp3\r\n")
+    case.add("a.mp3")
+    transcript, _ = run(h, case, f"Missing Player:{listing}/Other Setup.INI", [{"messagebox": 1}])
+    equal(messages(transcript), [("There is no section MISSING PLAYER.", TITLE, 64)], "messages")
+    equal(starts(transcript), [(f'Notepad.exe "{other}"', 1)], "editor start")
+
+
+@test
+def direct_run_writes_playlist_and_starts_player(h):
+    """Direct runs: the playlist replaces a read-only old one, the player
+    from %PROGRAM FILES% (32-bit registry view) gets its expanded command line
+    and show state; a UTF-16 playlist carries a non-ASCII name."""
+    program_files = r"C:\Program Files (x86)\Vantorel E2E" + "\\"
+    for name, extension, extra, show in [
+            ("direct ansi", "m3u", "FIRSTLINE=#EXTM3U\r\nFILTER=mp3; wav\r\nWINDOWSTATE=3\r\n"
+             "COMMANDLINE=/open \"$PLAYLIST_\" /from %SYSTEM%\r\n", 3),
+            ("direct utf16", "pls", "UNICODE=1\r\nWINDOWSTATE=6\r\n", 6)]:
+        case = Case(h, name)
+        case.root(program_files + name)
+        player = case.binary(program_files + name + r"\fakeplayer.exe",
+                             h.windows_build / "fakeplayer.exe")
+        case.add("Default.LNG", LANGUAGE)
+        case.add("VNTRL_Look.INI", "")
+        case.add("VNTRL.INI", player_section(
+            "Tune Box", f"%PROGRAM FILES%\\Vantorel E2E\\{name}\\fakeplayer.exe", extension, extra))
+        music = case.folder + "music\\"
+        case.add(music + "one.mp3")
+        case.add(music + "Caf\u00e9 two.wav")
+        case.add(music + "skip.txt")
+        case.add(music + "deep\\three.mp3")
+        listing = case.add("list.txt", f"{music}one.mp3\r\n{music}deep\\\r\n{music}Caf\u00e9 two.wav\r\n"
+                           f"{music}skip.txt\r\n")
+        playlist = case.add(f"VNTRLlaylist.{extension}", "old entry\r\n", attributes="R")
+        transcript, after = run(h, case, f"tune box:{listing}", [])
+        equal(messages(transcript), [], "messages")
+        if name == "direct ansi":
+            equal(after[playlist],
+                  h.encode(f"#EXTM3U\r\n{music}one.mp3\r\n{music}deep\\three.mp3\r\n"
+                           f"{music}Caf\u00e9 two.wav\r\n"), "playlist")
+            equal(starts(transcript),
+                  [(f'"{player}" /open "{playlist}" /from C:\\windows\\system32', show)], "start")
+        else:
+            text = "".join(f"{music}{n}\r\n" for n in ("one.mp3", "deep\\three.mp3",
+                                                       "Caf\u00e9 two.wav", "skip.txt"))
+            equal(after[playlist], b"\xff\xfe" + text.encode("utf-16-le"), "UTF-16 playlist")
+            equal(starts(transcript), [(f'"{player}" "{playlist}"', show)], "start")
+
+
+@test
+def writing_mode_question(h):
+    """The question renders as described, ignores Escape, answers Enter with
+    button 101 (new playlist); the close command stops without writing."""
+    case = Case(h, "question")
+    case.add("Default.LNG", LANGUAGE)
+    case.add("VNTRL_Look.INI", "MESSAGEBOX_DEFAULT_FONTNAME=Courier New\r\nMESSAGEBOX_DEFAULT_FONTSIZE=9\r\n")
+    case.add("VNTRL.INI", player_section("Ask", case.player, extra="WRITINGMODE=2\r\n"))
+    case.add("a.mp3")
+    listing = case.add("list.txt", case.folder + "a.mp3\r\n")
+    playlist = case.add("VNTRLlaylist.m3u", "C:\\old.mp3\r\n")
+    for actions, content, started in [
+            ([{"key": "Escape"}, {"key": "Enter"}], case.folder + "a.mp3\r\n", True),
+            ([{"close": True}], "C:\\old.mp3\r\n", False),
+            ([{"click": 102}], "C:\\old.mp3\r\n" + case.folder + "a.mp3\r\n", True)]:
+        transcript, after = run(h, case, f"Ask:{listing}", [{"dialog": "question", "actions": actions}])
+        dialogs = [e for e in transcript if e["event"] == "dialog"]
+        equal([d["name"] for d in dialogs], ["question"], "dialogs")
+        equal(dialogs[0]["font"], {"face": "Courier New", "points": 9}, "question font")
+        equal(after[playlist], h.encode(content), f"playlist after {actions}")
+        equal(len(starts(transcript)), 1 if started else 0, "player started")
+
+
+@test
+def first_run_language_selection(h):
+    """No Default.LNG: the language dialog; Alt+F4 shows it again, OK without
+    a choice asks for one, then the chosen language and its look file are put
+    in place and the run goes on. A second run asks nothing."""
+    case = Case(h, "language")
+    for source in sorted((ROOT / "package" / "Language").iterdir()):
+        case.add("Language\\" + source.name, source.read_bytes())
+    case.add("VNTRL.INI", player_section("Tune", case.player))
+    case.add("a.mp3")
+    listing = case.add("list.txt", case.folder + "a.mp3\r\n")
+    languages = sorted(p.stem for p in (ROOT / "package" / "Language").glob("*.LNG"))
+    check("Deutsch" in languages, f"package languages: {languages}")
+    answers = [
+        {"dialog": "language", "actions": [{"select": "Deutsch"}, {"close": True}]},
+        {"dialog": "language", "actions": [{"click": 1}]},
+    ]
+    transcript, after = run(h, case, f"Tune:{listing}", answers, close_with={"close": "altf4"})
+    dialogs = [e for e in transcript if e["event"] == "dialog"]
+    equal([(d["name"], d["result"]) for d in dialogs], [("language", 0), ("language", 1)],
+          "dialogs and results")
+    equal(dialogs[0]["controls"][2]["items"], languages, "languages offered")
+    equal(after[case.folder + "Default.lng"], case.files[case.folder + "Language\\Deutsch.LNG"],
+          "Default.lng")
+    equal(after[case.folder + "VNTRL_Look.INI"], case.files[case.folder + "Language\\Deutsch.cfg"],
+          "look file")
+    equal(len(starts(transcript)), 1, "player started")
+
+    # OK without a choice, then Escape (Cancel): nothing is copied.
+    first_run_after = after
+    case2 = Case(h, "language cancel")
+    case2.files.update({k.replace(case.folder, case2.folder): v for k, v in case.files.items()
+                        if "\\Language\\" in k})
+    case2.add("VNTRL_Look.INI", "CHOOSEBOX_BG_COLOR=FFFFFF\r\n")
+    transcript, after = run(h, case2, "Tune:x.txt", [
+        {"dialog": "language", "actions": [{"click": 1}]},
+        {"messagebox": 1},
+        {"dialog": "language", "actions": [{"key": "Escape"}]}])
+    equal(messages(transcript), [("Select a Language!   ", TITLE, 64)], "messages")
+    check(case2.folder + "Default.lng" not in after, "Default.lng written after Cancel")
+
+    # The second run of the first case goes straight to the player.
+    case.adopt(first_run_after)
+    transcript, _ = run(h, case, f"Tune:{listing}", [])
+    equal([e["event"] for e in transcript if e["event"] in ("dialog", "messagebox")], [],
+          "second run: dialogs")
+
+
+CHOOSE_LOOK = "\r\n".join([
+    "CHOOSEBOX_BG_COLOR=3366CC",
+    "CHOOSEBOX_FONTCOLOR=0000FF",
+    "CHOOSEBOX_FONTNAME=Arial",
+    "CHOOSEBOX_FONTSIZE=10",
+    "CHOOSEBOX_BUTTON_FONTNAME=Times New Roman",
+    "CHOOSEBOX_BUTTON_FONTSIZE=22",
+    "CHOOSEBOX_WIDTH=360",
+    "PRINT_MESSAGE=Pick a player for the selected files",
+    "MESSAGE_X=12", "MESSAGE_Y=8", "MESSAGE_FONTCOLOR=FFFFFF",
+    "PRINT_MESSAGE=Second line of text",
+    "MESSAGE_X=12", "MESSAGE_Y=28", "MESSAGE_FONTCOLOR=000000",
+]) + "\r\n"
+
+
+def choose_case(h, name, look=CHOOSE_LOOK):
+    case = Case(h, name)
+    case.add("Default.LNG", LANGUAGE)
+    case.add("VNTRL_Look.INI", look)
+    ini = "".join(player_section(n, case.player, extension=e, extra=x + "BUTTON_DISPLAY=1\r\n")
+                  for n, e, x in [("Alpha", "m3u", "WINDOWSTATE=3\r\n"),
+                                  ("Beta Player", "pls", "FILTER=mp3\r\n"),
+                                  ("Gamma", "wpl", "")])
+    case.add("VNTRL.INI", ini)
+    case.add("a.mp3")
+    case.add("b.wav")
+    listing = case.add("list.txt", case.folder + "a.mp3\r\n" + case.folder + "b.wav\r\n")
+    return case, listing
+
+
+def colorref_rgb(value):
+    return value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF
+
+
+@test
+def choose_box_matches_the_simulator(h):
+    """Every control of the choose box has the identifier, text, rectangle
+    and font that vantorel-sim computes for the same work area; the window
+    background has CHOOSEBOX_BG_COLOR on the screen; option clicks change the
+    run."""
+    case, listing = choose_case(h, "choose")
+    seen = {}
+
+    def during(index, event, window):
+        seen["window"] = window
+        h.screenshot("choose-box")
+        client_x, client_y = window["clientOrigin"]
+        width, height = window["client"]
+        taken = [c["rect"] for c in window["controls"]]
+        free = next((x, y) for y in range(1, height, 3) for x in range(1, width, 3)
+                    if not any(r[0] - 2 <= x < r[0] + r[2] + 2 and r[1] - 2 <= y < r[1] + r[3] + 2
+                               for r in taken))
+        equal(h.pixel(client_x + free[0], client_y + free[1]), colorref_rgb(event["background"]),
+              f"background pixel at client {free}")
+        check(event["background"] == 0x3366CC, "look file colour reached the description")
+
+    answers = [{"dialog": "choose", "actions": [{"click": 206}, {"click": 212}, {"click": 102}]}]
+    transcript, after = run(h, case, f"[CHOOSE]:{listing}", answers, during=during)
+    dialog = next(e for e in transcript if e["event"] == "dialog")
+    equal(dialog["result"], 2, "choose result")
+    equal(dialog["options"], {"writingMode": 1, "filter": 1, "shuffle": 0, "window": 1}, "options")
+    check(len(dialog["controls"]) == 2 + 3 + 2 + 4 * 3 + 1, "labels, players, row and frames")
+    playlist = case.folder + "VNTRLlaylist.pls"
+    equal(after[playlist], h.encode(case.folder + "a.mp3\r\n" + case.folder + "b.wav\r\n"),
+          "filter ignored: both files")
+    equal(starts(transcript), [(f'"{case.player}" "{playlist}"', 6)], "minimized player")
+
+
+@test
+def choose_box_keys_edit_and_position(h):
+    """Enter presses the first player; Edit opens the configuration in
+    Notepad; Alt+F4 ends the run like Cancel; a set position places the
+    window's top-left corner there."""
+    case, listing = choose_case(h, "choose keys")
+    transcript, _ = run(h, case, f"[CHOOSE]:{listing}",
+                        [{"dialog": "choose", "actions": [{"key": "Enter"}]}])
+    equal(starts(transcript), [(f'"{case.player}" "{case.folder}VNTRLlaylist.m3u"', 3)],
+          "Enter: first player")
+    transcript, _ = run(h, case, f"[CHOOSE]:{listing}",
+                        [{"dialog": "choose", "actions": [{"click": 116}]}])
+    equal(starts(transcript), [(f'Notepad.exe "{case.folder}VNTRL.INI"', 1)], "Edit: editor")
+    transcript, _ = run(h, case, f"[CHOOSE]:{listing}",
+                        [{"dialog": "choose", "actions": [{"close": True}]}],
+                        close_with={"close": "altf4"})
+    equal(starts(transcript), [], "Alt+F4: nothing started")
+
+    placed, listing = choose_case(h, "choose placed",
+                                  look="CHOOSEBOX_POSX=40\r\nCHOOSEBOX_POSY=30\r\n"
+                                       "CHOOSEBOX_FRAME2_VISIBLE=0\r\nCHOOSEBOX_FRAME4_VISIBLE=0\r\n")
+    transcript, _ = run(h, placed, f"[CHOOSE]:{listing}",
+                        [{"dialog": "choose", "actions": [{"key": "Escape"}]}])
+    dialog = next(e for e in transcript if e["event"] == "dialog")
+    equal(dialog["position"], [40, 30], "position in the description")
+    equal(dialog["result"], "cancel", "Escape: Cancel")
+
+
+# ---------------------------------------------------------------------------
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--windows-build", required=True)
+    parser.add_argument("--sim", required=True)
+    parser.add_argument("--display", required=True)
+    parser.add_argument("--artifacts")
+    parser.add_argument("tests", nargs="*", help="names of the tests to run (default: all)")
+    args = parser.parse_args()
+
+    started = time.monotonic()
+    h = Harness(args)
+    print(f"e2e: Wine session up in {time.monotonic() - started:.1f} s; "
+          f"work area {h.system['workArea']}, code page {h.system['acp']}, "
+          f"{h.system['dpi']} dpi", flush=True)
+    passed = failed = 0
+    for function in TESTS:
+        if args.tests and function.__name__ not in args.tests:
+            continue
+        begun = time.monotonic()
+        try:
+            function(h)
+            passed += 1
+            print(f"PASS {function.__name__} ({time.monotonic() - begun:.1f} s)", flush=True)
+        except Exception as error:  # one failed test must not stop the others
+            failed += 1
+            detail = str(error) if isinstance(error, Failure) else traceback.format_exc()
+            print(f"FAIL {function.__name__} ({time.monotonic() - begun:.1f} s): {detail}",
+                  flush=True)
+            h.ua("kill", expect_ok=False)
+            for _ in range(5):  # close what the failed test left open
+                left = h.ua("find", "*", "", 0, expect_ok=False)
+                if not left["ok"]:
+                    break
+                h.ua("close", expect_ok=False)
+                h.ua("gone", 3000, expect_ok=False)
+    h.ua.close()
+    print(f"e2e: tests took {time.monotonic() - started:.1f} s", flush=True)
+    print(f"{passed} passed, {failed} failed", flush=True)
+    return 0 if failed == 0 and passed > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
