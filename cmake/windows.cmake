@@ -7,7 +7,8 @@
 enable_language(RC)
 
 set(VANTOREL_WIN32_DEFINITIONS WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
-set(VANTOREL_WIN32_LINK_OPTIONS -static -static-libgcc -static-libstdc++)
+set(VANTOREL_WIN32_LINK_OPTIONS -static -static-libgcc -static-libstdc++
+    $<$<CONFIG:Release,MinSizeRel>:-s>)
 
 configure_file(${PROJECT_SOURCE_DIR}/cmake/vantorel.rc.in ${PROJECT_BINARY_DIR}/vantorel.rc @ONLY)
 

@@ -137,7 +137,7 @@ struct Parser {
   bool hasBackReference = false;
   int groups = 0;
   std::vector<ByteSet> sets;
-  std::vector<int> literalSets;  // sets of single bytes, folded at the end
+  std::vector<std::pair<int, unsigned char>> literalSets;  // (set, byte), folded at the end
 };
 
 bool atEnd(const Parser& p) { return p.at >= p.pattern.size(); }
@@ -266,7 +266,7 @@ int literalSet(Parser& p, unsigned char c) {
   ByteSet set{};
   set[c] = true;
   p.sets.push_back(set);
-  p.literalSets.push_back(static_cast<int>(p.sets.size()) - 1);
+  p.literalSets.emplace_back(static_cast<int>(p.sets.size()) - 1, c);
   return static_cast<int>(p.sets.size()) - 1;
 }
 
@@ -393,8 +393,32 @@ void parseSequence(Parser& p, Sequence& sequence, bool inGroup) {
 // ---------------------------------------------------------------------------
 // Compiling the tree into nodes.
 
-void emitSequence(const Sequence& sequence, int enclosing, std::vector<RegexNode>& nodes) {
-  for (const Chain& chain : sequence) {
+bool isSingleByte(const Chain& chain) {
+  return chain.size() == 1 && chain.front().kind == Element::kBytes && chain.front().minCount == 1 &&
+         !chain.front().unbounded;
+}
+
+void emitSequence(const Sequence& sequence, int enclosing, Regex& regex) {
+  std::vector<RegexNode>& nodes = regex.nodes;
+  for (size_t at = 0; at < sequence.size(); ++at) {
+    // Two or more single bytes in a row become one node: none of them but the
+    // first can be reached from anywhere else, and a failure of any of them
+    // goes the same way.
+    size_t run = at;
+    while (run < sequence.size() && isSingleByte(sequence[run])) ++run;
+    if (run - at >= 2) {
+      RegexNode node;
+      node.kind = RegexNode::kSequence;
+      node.enclosing = enclosing;
+      node.set = static_cast<int>(regex.sequenceSets.size());
+      node.length = static_cast<int>(run - at);
+      for (size_t k = at; k < run; ++k) regex.sequenceSets.push_back(sequence[k].front().set);
+      node.next = static_cast<int>(nodes.size()) + 1;
+      nodes.push_back(node);
+      at = run - 1;
+      continue;
+    }
+    const Chain& chain = sequence[at];
     std::vector<int> entries;
     std::vector<int> exits;
     for (const Element& e : chain) {
@@ -406,7 +430,7 @@ void emitSequence(const Sequence& sequence, int enclosing, std::vector<RegexNode
         node.group = e.group;
         node.next = entry + 1;
         nodes.push_back(node);
-        emitSequence(e.inner, entry, nodes);
+        emitSequence(e.inner, entry, regex);
         RegexNode close;
         close.kind = RegexNode::kGroupClose;
         close.group = e.group;
@@ -674,18 +698,51 @@ struct Search {
   int runEnd(const RegexNode& node, int pos) {
     RunCache& cache = runs.data[node.runSlot];
     if (cache.from >= 0 && pos >= cache.from && pos <= cache.end) return cache.end;
-    const bool* set = re.sets[node.set].data();
-    int end = pos;
-    while (end < n && set[text[end]]) {
-      if (end == cache.from) {
-        end = cache.end;
-        break;
+    int end;
+    if (node.stopByte >= 0 && cache.from < pos) {  // no measured run ahead
+      const void* stop = std::memchr(text + pos, node.stopByte, static_cast<size_t>(n - pos));
+      end = stop == nullptr ? n : static_cast<int>(static_cast<const unsigned char*>(stop) - text);
+      steps += end - pos;
+    } else {
+      const bool* set = re.sets[node.set].data();
+      end = pos;
+      while (end < n && set[text[end]]) {
+        if (end == cache.from) {
+          end = cache.end;
+          break;
+        }
+        ++end;
+        ++steps;
       }
-      ++end;
-      ++steps;
     }
     cache = {pos, end};
     return end;
+  }
+
+  // The last position in low..from whose byte the node's guard set holds
+  // (low - 1 when there is none). The end of the text holds no byte. Sets of
+  // one or two bytes are searched eight bytes at a time.
+  int lastGuarded(const RegexNode& node, int from, int low) {
+    int at = from < n ? from : n - 1;
+    steps += at - low + 1 > 0 ? (at - low + 1) / 8 + 1 : 1;
+    if (node.guardBytes[0] >= 0) {
+      const std::uint64_t ones = 0x0101010101010101ULL;
+      const std::uint64_t highs = 0x8080808080808080ULL;
+      const std::uint64_t first = ones * static_cast<unsigned>(node.guardBytes[0]);
+      const std::uint64_t second =
+          ones * static_cast<unsigned>(node.guardBytes[node.guardBytes[1] >= 0 ? 1 : 0]);
+      while (at - 7 >= low) {
+        std::uint64_t word;
+        std::memcpy(&word, text + at - 7, 8);
+        std::uint64_t x = word ^ first;
+        std::uint64_t y = word ^ second;
+        if ((((x - ones) & ~x) | ((y - ones) & ~y)) & highs) break;  // a hit among them
+        at -= 8;
+      }
+    }
+    const bool* guard = re.sets[node.guard].data();
+    while (at >= low && !guard[text[at]]) --at;
+    return at < low ? low - 1 : at;
   }
 
   bool isWordByte(int pos) const {
@@ -743,8 +800,30 @@ int Search::attempt(int s) {
             step = kFail;
             break;
           }
+          if (node.guard >= 0) {
+            count = lastGuarded(node, pos + count, pos + node.minCount) - pos;
+            if (count < node.minCount) {
+              step = kPop;  // the next node fails for every count
+              break;
+            }
+          }
           if (count > node.minCount) frames[sp++] = {i, pos, count - 1, trailTop};
           pos += count;
+          i = node.next;
+          break;
+        }
+        case RegexNode::kSequence: {
+          const int* ids = re.sequenceSets.data() + node.set;
+          const int length = node.length;
+          int k = 0;
+          if (length <= n - pos) {
+            while (k < length && re.sets[ids[k]][text[pos + k]]) ++k;
+          }
+          if (k < length) {
+            step = kFail;
+            break;
+          }
+          pos += length;
           i = node.next;
           break;
         }
@@ -850,12 +929,24 @@ int Search::attempt(int s) {
         }
         const RegexNode& node = nodes[frame.node];
         int count = frame.count;
-        if (memoOn && nodes[node.next].memoSlot >= 0) {
-          count = memoLastOpen(nodes[node.next].memoSlot, frame.pos + count) - frame.pos;
-          if (count < node.minCount) {
-            --sp;
-            continue;
+        const int memoSlot = memoOn ? nodes[node.next].memoSlot : -1;
+        if (memoSlot < 0) {
+          if (node.guard >= 0)
+            count = lastGuarded(node, frame.pos + count, frame.pos + node.minCount) - frame.pos;
+        } else {
+          const bool* guard = node.guard >= 0 ? re.sets[node.guard].data() : nullptr;
+          for (;;) {
+            count = memoLastOpen(memoSlot, frame.pos + count) - frame.pos;
+            if (count < node.minCount || guard == nullptr) break;
+            int at = frame.pos + count;
+            if (at < n && guard[text[at]]) break;
+            --count;
+            ++steps;
           }
+        }
+        if (count < node.minCount) {
+          --sp;
+          continue;
         }
         if (backReferences) {
           while (trailTop > frame.aux) {
@@ -890,13 +981,10 @@ Regex compileRegex(std::string_view pattern) {
   if (!p.ok || !p.hasElement) return regex;
 
   if (!p.caseSensitive) {
-    for (int index : p.literalSets) {
-      ByteSet& set = p.sets[index];
-      for (int c = 0; c < 256; ++c) {
-        if (!set[c]) continue;
-        set[upperCaseByte(static_cast<unsigned char>(c))] = true;
-        set[lowerCaseByte(static_cast<unsigned char>(c))] = true;
-      }
+    for (const auto& literal : p.literalSets) {
+      ByteSet& set = p.sets[literal.first];
+      set[upperCaseByte(literal.second)] = true;
+      set[lowerCaseByte(literal.second)] = true;
     }
   }
 
@@ -906,10 +994,11 @@ Regex compileRegex(std::string_view pattern) {
   regex.groupCount = p.groups;
   for (int c = 0; c < 256; ++c) {
     unsigned char byte = static_cast<unsigned char>(c);
-    regex.fold[c] = p.caseSensitive ? byte : upperCaseByte(byte);
+    regex.fold[c] = p.caseSensitive || !p.hasBackReference ? byte : upperCaseByte(byte);
   }
 
-  emitSequence(root, -1, regex.nodes);
+  regex.sets = std::move(p.sets);
+  emitSequence(root, -1, regex);
   RegexNode end;
   end.kind = RegexNode::kEnd;
   regex.nodes.push_back(end);
@@ -923,7 +1012,14 @@ Regex compileRegex(std::string_view pattern) {
   regex.memoContextBegin.push_back(0);
   for (RegexNode& node : regex.nodes) {
     if (node.kind != RegexNode::kBytes) continue;
-    if (node.unbounded) node.runSlot = regex.runCount++;
+    if (node.unbounded) {
+      node.runSlot = regex.runCount++;
+      int outside = -1;
+      for (int c = 1; c < 256 && outside != -2; ++c) {
+        if (!regex.sets[node.set][c]) outside = outside == -1 ? c : -2;
+      }
+      if (outside > 0) node.stopByte = outside;
+    }
     if (!node.unbounded && node.minCount == 1) continue;
     ++repetitions;
     if (regex.hasBackReferences) continue;
@@ -937,10 +1033,41 @@ Regex compileRegex(std::string_view pattern) {
   }
   regex.maxDepth = repetitions + regex.memoCount;
 
+  // Give-backs that leave the next node a byte it cannot take fail at once
+  // and come straight back: when nothing else can happen on that failure (no
+  // alternative, no group around with an alternative after it), skip them.
+  for (RegexNode& node : regex.nodes) {
+    if (node.kind != RegexNode::kBytes || (!node.unbounded && node.minCount == 1)) continue;
+    const RegexNode& target = regex.nodes[node.next];
+    int firstSet;
+    if (target.kind == RegexNode::kSequence) {
+      firstSet = regex.sequenceSets[target.set];
+    } else if (target.kind == RegexNode::kBytes && target.minCount == 1) {
+      firstSet = target.set;
+    } else {
+      continue;
+    }
+    if (target.alternative >= 0) continue;
+    bool straightBack = true;
+    for (int g = target.enclosing; g >= 0; g = regex.nodes[g].enclosing) {
+      if (regex.nodes[g].alternative >= 0) straightBack = false;
+    }
+    if (straightBack) {
+      node.guard = firstSet;
+      int members = 0;
+      for (int c = 1; c < 256; ++c) {
+        if (!regex.sets[firstSet][c]) continue;
+        if (members < 2) node.guardBytes[members] = c;
+        ++members;
+      }
+      if (members > 2) node.guardBytes[0] = node.guardBytes[1] = -1;
+    }
+  }
+
   regex.anchored = !root.empty() && root.front().size() == 1 &&
                    root.front().front().kind == Element::kLineStart;
   ByteSet first{};
-  addFirstBytes(root, p.sets, first);
+  addFirstBytes(root, regex.sets, first);
   int firstSize = setSize(first);
   regex.filterFirst = firstSize < 200;
   regex.firstBytes = first;
@@ -948,13 +1075,13 @@ Regex compileRegex(std::string_view pattern) {
 
   int required = -1;
   int requiredSize = 0;
-  chooseRequiredSet(root, p.sets, required, requiredSize);
-  if (required >= 0 && requiredSize < 200) {
-    regex.requiredSet = required;
-    regex.requiredByte = onlyMember(p.sets[required]);
+  if (!regex.anchored && regex.firstByte < 0)  // the only searches that use it
+    chooseRequiredSet(root, regex.sets, required, requiredSize);
+  if (required >= 0 && requiredSize <= 3) {
+    for (int c = 1; c < 256; ++c)
+      if (regex.sets[required][c]) regex.requiredBytes.push_back(static_cast<unsigned char>(c));
   }
 
-  regex.sets = std::move(p.sets);
   regex.valid = true;
   return regex;
 }
@@ -977,28 +1104,19 @@ RegexMatch regexSearchRememberingAfter(const Regex& regex, std::string_view text
   if (first >= n) return {};
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
 
-  // Every match holds a byte of the required set, so no start position behind
-  // the last such byte can match.
-  int last = n - 1;
-  if (regex.requiredSet >= 0) {
-    if (regex.requiredByte >= 0) {
-      last = first - 1;
-      for (int k = n - 1; k >= first; --k) {
-        if (bytes[k] == regex.requiredByte) {
-          last = k;
-          break;
-        }
-      }
-    } else {
-      const bool* set = regex.sets[regex.requiredSet].data();
-      last = n - 1;
-      while (last >= first && !set[bytes[last]]) --last;
-    }
-    if (last < first) return {};
+  // Every match holds one of the required bytes. (Patterns that only start
+  // at line starts or at one known byte have none: they find out as fast by
+  // trying.)
+  if (!regex.requiredBytes.empty()) {
+    bool found = false;
+    for (unsigned char c : regex.requiredBytes)
+      if (std::memchr(bytes + first, c, static_cast<size_t>(n - first)) != nullptr) found = true;
+    if (!found) return {};
   }
 
   Search search(regex, bytes, n, first, visits);
   int s = first;
+  const int last = n - 1;
   while (s <= last) {
     if (regex.anchored) {
       if (s != first && bytes[s - 1] != '\n') {

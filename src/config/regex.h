@@ -24,6 +24,8 @@ struct RegexMatch {
 struct RegexNode {
   enum Kind : std::uint8_t {
     kBytes,          // one byte of `set`, repeated minCount..(unbounded ? any : 1)
+    kSequence,       // `length` bytes, one of each set listed in Regex::sequenceSets
+                     // from index `set` on
     kLineStart,      // "^"
     kLineEnd,        // "$"
     kWordBoundary,   // "\b"
@@ -36,12 +38,21 @@ struct RegexNode {
   std::uint8_t minCount = 1;  // kBytes: 0 for "?" and "*", else 1
   bool unbounded = false;     // kBytes: "+" and "*"
   int set = -1;               // kBytes: index into Regex::sets
+  int length = 0;             // kSequence
   int group = 0;              // group number of open, close, back-reference
   int next = -1;              // node after this element (and its alternatives)
   int alternative = -1;       // element tried when this one fails ("|")
   int enclosing = -1;         // "(" node of the innermost group around it
   int memoSlot = -1;          // >= 0: failed arrivals here are remembered
   int runSlot = -1;           // >= 0: unbounded kBytes, index of its run cache
+  // kBytes with a point: when >= 0, the set of the byte the next node must
+  // take, whose failure only goes back to this point; counts that leave a
+  // byte outside it behind are skipped.
+  int guard = -1;
+  int guardBytes[2] = {-1, -1};  // its members when it has one or two
+  // Unbounded kBytes whose set holds every byte but NUL and this one: its
+  // runs end at the next such byte.
+  int stopByte = -1;
 };
 
 // A compiled pattern. An invalid pattern compiles to a Regex that never
@@ -58,19 +69,20 @@ struct Regex {
   int maxDepth = 0;                // frames the matcher's stack can ever hold
   std::vector<RegexNode> nodes;    // nodes[0] is the entry, the last is kEnd
   std::vector<std::array<bool, 256>> sets;
+  std::vector<int> sequenceSets;   // the sets of the kSequence nodes, in order
   // Per memoised node (memoSlot k): the numbers of the groups around it that
   // have an alternative after them, memoContext[memoContextBegin[k] ..
   // memoContextBegin[k + 1]).
   std::vector<int> memoContext;
   std::vector<int> memoContextBegin;
-  std::array<unsigned char, 256> fold{};  // byte -> byte compared (case rule)
+  // Byte -> byte compared by back-references (the case rule).
+  std::array<unsigned char, 256> fold{};
   // Bytes that can begin a match; firstByte >= 0 when there is only one.
   bool filterFirst = false;
   int firstByte = -1;
   std::array<bool, 256> firstBytes{};
-  // A set of which every match holds at least one byte (-1: none chosen).
-  int requiredSet = -1;
-  int requiredByte = -1;           // the set's only byte, when it has one
+  // Every match holds one of these bytes (none listed: no such test).
+  std::vector<unsigned char> requiredBytes;
 };
 
 Regex compileRegex(std::string_view pattern);

@@ -82,7 +82,9 @@ TEST(WritingModeQuestionTest, TheAnswerSetsTheWritingModeOrStops) {
     t.run.profile.writingMode = 2;
     t.sim.answerDialog("question", c.actions);
     EXPECT_EQ(settleWritingMode(t.run), c.goesOn) << c.name;
-    if (c.goesOn) EXPECT_EQ(t.run.profile.writingMode, c.writingMode) << c.name;
+    if (c.goesOn) {
+      EXPECT_EQ(t.run.profile.writingMode, c.writingMode) << c.name;
+    }
     ASSERT_EQ(t.sim.events.size(), 2u) << c.name;
     // The attributes are cleared before the question, also when it stops.
     EXPECT_EQ(t.sim.events[0].kind, SimEvent::Kind::ClearAttributes) << c.name;

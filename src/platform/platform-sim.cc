@@ -437,10 +437,13 @@ std::optional<std::string> SimPlatform::readFile(const std::string& path) {
   return entry->content;
 }
 
-// Whether a file may be created or overwritten at path: its folder exists
-// and is not write-protected, and no folder, locked file or read-only,
-// hidden or system file stands there (Windows refuses to replace those).
-bool SimPlatform::canReplace(std::string_view path, std::string* key) const {
+// Whether a file may be created or replaced at path: its folder exists and
+// is not write-protected, and no folder, locked file or read-only file stands
+// there. A copy (which creates the target over the old one) also fails over a
+// hidden or system file; a write replaces the old file by a new one, which
+// works for those.
+bool SimPlatform::canReplace(std::string_view path, bool overHiddenOrSystem,
+                             std::string* key) const {
   std::optional<ParsedPath> parsed = parsePath(path);
   if (!parsed || parsed->names.empty() || parsed->trailingSeparator) return false;
   auto folder = entries_.find(keyOf(*parsed, parsed->names.size() - 1));
@@ -449,17 +452,18 @@ bool SimPlatform::canReplace(std::string_view path, std::string* key) const {
   auto existing = entries_.find(*key);
   if (existing == entries_.end()) return true;
   const Entry& entry = existing->second;
-  return !entry.folder && !entry.unreadable &&
-         !(entry.attributes & (kAttributeReadOnly | kAttributeHidden | kAttributeSystem));
+  uint32_t refused = kAttributeReadOnly;
+  if (!overHiddenOrSystem) refused |= kAttributeHidden | kAttributeSystem;
+  return !entry.folder && !entry.unreadable && !(entry.attributes & refused);
 }
 
 bool SimPlatform::writeFile(const std::string& path, const std::string& bytes) {
   std::string key;
-  const bool ok = canReplace(path, &key);
+  const bool ok = canReplace(path, true, &key);
   if (ok) {
     Entry& entry = ensureEntry(path, false);
     entry.content = bytes;
-    entry.attributes |= kAttributeArchive;
+    entry.attributes = kAttributeArchive;  // a new file, whatever the old one had
   }
   SimEvent event;
   event.kind = SimEvent::Kind::Write;
@@ -473,7 +477,7 @@ bool SimPlatform::writeFile(const std::string& path, const std::string& bytes) {
 bool SimPlatform::copyFile(const std::string& from, const std::string& to) {
   const Entry* source = find(from);
   std::string key;
-  bool ok = source && !source->folder && !source->unreadable && canReplace(to, &key) &&
+  bool ok = source && !source->folder && !source->unreadable && canReplace(to, false, &key) &&
             *simPathKey(from) != key;
   if (ok) {
     const std::string content = source->content;

@@ -9,9 +9,10 @@
 // lists its entries in the order in which they were added (an implied parent
 // folder at the place of its first mention, the program's own file first in
 // its folder); "*" and "?" masks; the attribute bits; copies and writes that
-// fail in a write-protected or missing folder, or over a read-only, hidden,
-// system or locked file; registry texts with their NUL and the 260-byte
-// buffer; the code page 1252 and its conversion to UTF-16.
+// fail in a write-protected or missing folder or over a read-only or locked
+// file (a copy also over a hidden or system file); registry texts with their
+// NUL and the 260-byte buffer; the code page 1252 and its conversion to
+// UTF-16.
 #ifndef VANTOREL_PLATFORM_PLATFORM_SIM_H_
 #define VANTOREL_PLATFORM_PLATFORM_SIM_H_
 
@@ -129,7 +130,7 @@ struct SimEvent {
   std::string commandLine;
   int show = 0;
 
-  // Copy, Write: it worked. Start: the process was started.
+  // Copy, Write, ClearAttributes: it worked. Start: the process was started.
   bool ok = false;
 };
 
@@ -249,7 +250,7 @@ struct SimPlatform : Platform {
   const Entry* find(std::string_view path) const;
   Entry* find(std::string_view path);
   Entry& ensureEntry(const std::string& path, bool folder);
-  bool canReplace(std::string_view path, std::string* key) const;
+  bool canReplace(std::string_view path, bool overHiddenOrSystem, std::string* key) const;
   bool programExists(const std::string& name) const;
   void record(SimEvent event);
   void countUnanswered(int& count, int limit);

@@ -341,6 +341,10 @@ HWND createControl(DialogWindow& dialog, const DialogControl& control, HINSTANCE
   if (control.kind == ControlKind::DropDown) {
     for (const std::string& item : control.items)
       SendMessageA(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    // The new font changes the height of the closed field; sizing the control
+    // again keeps the opened list's bottom where the description puts it.
+    SetWindowPos(window, nullptr, 0, 0, control.rect.width, control.rect.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   return window;
 }
@@ -567,6 +571,13 @@ int Win32Platform::runDialog(const DialogDescription& description, const DialogH
       break;
     }
     if (got == -1) break;
+    // Alt+F4 is the system close command wherever the focus is: some
+    // controls (Wine's drop-down list) keep system keys to themselves.
+    if (message.message == WM_SYSKEYDOWN && message.wParam == VK_F4 &&
+        (message.lParam & (1 << 29)) && (message.hwnd == window || IsChild(window, message.hwnd))) {
+      SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      continue;
+    }
     if (!IsDialogMessageA(window, &message)) {
       TranslateMessage(&message);
       DispatchMessageA(&message);

@@ -132,8 +132,12 @@ TEST(PlayerProfileTest, ConvertsValues) {
   for (const Case& c : cases) {
     ProfileRun t;
     ASSERT_TRUE(t.load(section({kPlayer, kExtension, kCodeLine, c.line}))) << c.line;
-    if (c.field) EXPECT_EQ(t.run.profile.*c.field, c.number) << c.line;
-    if (c.text) EXPECT_EQ(t.run.profile.*c.text, c.expectedText) << c.line;
+    if (c.field) {
+      EXPECT_EQ(t.run.profile.*c.field, c.number) << c.line;
+    }
+    if (c.text) {
+      EXPECT_EQ(t.run.profile.*c.text, c.expectedText) << c.line;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include "config/regex.h"
 #include "messages/message_table.h"
 #include "platform/platform.h"
+#include "playlist/text_encoding.h"
 #include "run/run_state.h"
 #include "run/text.h"
 
@@ -59,7 +60,10 @@ std::optional<std::vector<std::string>> readBackPlaylist(RunState& run, const st
                                                          const std::string& left,
                                                          const std::string& right) {
   // The whole old file is read before anything is written to the same path.
-  std::string fileText = run.platform.readFile(path).value_or(std::string());
+  // A playlist written in UTF-16 or UTF-8 (the choose box can ask to add to
+  // one) is decoded first, so that its entries come back as they were.
+  std::string fileText =
+      decodePlaylistText(run.platform, run.platform.readFile(path).value_or(std::string()));
   RetainedEntries retained = cutRetainedEntries(fileText, regexp, left, right);
   if (retained.problem) {
     std::string text = messageText(run.messages, retained.problem->message,

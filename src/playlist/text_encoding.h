@@ -22,4 +22,10 @@ std::string encodeLineUtf8(Platform& platform, std::string_view line);
 // The same line as UTF-16 little-endian bytes, low byte first.
 std::string encodeLineUtf16(Platform& platform, std::string_view line);
 
+// The text of an old playlist file as single-byte text of the active code
+// page, so that its entries can be read back: a file that starts with the
+// UTF-16 or UTF-8 byte-order mark is decoded (the mark dropped; a character
+// the code page cannot hold becomes "?"); any other file is taken as it is.
+std::string decodePlaylistText(Platform& platform, std::string_view fileBytes);
+
 #endif  // VANTOREL_PLAYLIST_TEXT_ENCODING_H_

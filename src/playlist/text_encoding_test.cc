@@ -56,3 +56,18 @@ TEST(TextEncodingTest, LongLinesAreEncodedWhole) {
 }
 
 }  // namespace
+
+TEST(TextEncodingTest, DecodesOldPlaylistsByTheirByteOrderMark) {
+  SimPlatform sim;
+  const std::string line = "C:\\J\xF3ga \x80 \x81.mp3\r\nnext";  // o-acute, euro, unassigned 81
+  const std::string utf8 = std::string(kUtf8ByteOrderMark) + encodeLineUtf8(sim, line);
+  const std::string utf16 = std::string(kUtf16ByteOrderMark) + encodeLineUtf16(sim, line);
+  EXPECT_EQ(decodePlaylistText(sim, utf8), line);
+  EXPECT_EQ(decodePlaylistText(sim, utf16), line);
+  // Text without a mark is single-byte text already, whatever it holds.
+  EXPECT_EQ(decodePlaylistText(sim, "\xC3\xB3\xFF\xFE"), "\xC3\xB3\xFF\xFE");
+  // Characters outside the code page, a four-byte sequence and a stray byte.
+  EXPECT_EQ(decodePlaylistText(sim, "\xEF\xBB\xBF" "a\xE4\xB8\x80" "b\xF0\x9F\x8E\xB5" "c\xFF"),
+            "a?b??c?");
+  EXPECT_EQ(decodePlaylistText(sim, std::string("\xFF\xFE" "A\0\x3A\x04", 6)), "A?");
+}

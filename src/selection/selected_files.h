@@ -24,7 +24,8 @@ std::string entryExtension(std::string_view entry);
 // files that pass the filter. acceptEverything: the filter is an empty player
 // filter, which takes every file. onAccepted is told the extension of every
 // accepted file (the automatic decision counts them). False when the run
-// ended with message 22 (playerName fills its "[^CHOSENPLAYER^]").
+// ended with message 22, whose "[^CHOSENPLAYER^]" is the run mode and
+// "[^INI_FILTER^]" the filter.
 [[nodiscard]] bool buildFileSet(RunState& run, std::vector<std::string> pending,
                                 const std::string& filter, bool acceptEverything,
                                 const std::function<void(const std::string&)>& onAccepted = {});

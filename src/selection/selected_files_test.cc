@@ -136,7 +136,9 @@ TEST(SelectedFilesTest, FilterIsASubstringSearchOfExtensionAndSemicolon) {
     t.sim.addFile("C:\\music\\a.mp3");
     bool built = t.select(c.entry + "\r\n", c.filter, c.acceptEverything);
     EXPECT_EQ(built, c.accepted) << c.entry << " " << c.filter;
-    if (built) EXPECT_EQ(t.run.fileSet, Files{c.entry});
+    if (built) {
+      EXPECT_EQ(t.run.fileSet, Files{c.entry});
+    }
   }
 }
 

@@ -23,6 +23,7 @@ import subprocess
 import sys
 import time
 import traceback
+from collections.abc import MutableMapping
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -52,6 +53,31 @@ class Failure(Exception):
     pass
 
 
+class Files(MutableMapping):
+    """Windows path -> bytes. Paths compare without regard to case, as on
+    Windows, and keep the case they were first stored with."""
+
+    def __init__(self, items=()):
+        self._items = {}
+        self.update(items)
+
+    def __getitem__(self, key):
+        return self._items[key.lower()][1]
+
+    def __setitem__(self, key, value):
+        original = self._items.get(key.lower(), (key, None))[0]
+        self._items[key.lower()] = (original, value)
+
+    def __delitem__(self, key):
+        del self._items[key.lower()]
+
+    def __iter__(self):
+        return iter([original for original, _ in self._items.values()])
+
+    def __len__(self):
+        return len(self._items)
+
+
 def check(condition, what):
     if not condition:
         raise Failure(what)
@@ -74,9 +100,12 @@ class UiAuto:
         self.proc = subprocess.Popen(["wine", str(exe)], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.buffer = b""
+        self.verbose = bool(os.environ.get("VANTOREL_E2E_VERBOSE"))
 
     def __call__(self, *args, expect_ok=True, timeout=120):
         line = "\t".join(str(a) for a in args) + "\n"
+        if self.verbose:
+            print(f"  uiauto: {line.rstrip()}", file=sys.stderr, flush=True)
         self.proc.stdin.write(line.encode("utf-8"))
         self.proc.stdin.flush()
         reply = json.loads(self._read_line(timeout))
@@ -150,6 +179,14 @@ class Harness:
         rgb = int(m.group(1), 16)
         return (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF
 
+    def pixels(self, x, y, width, height):
+        """The screen's pixels in a rectangle, as a set of (r, g, b)."""
+        out = subprocess.run(["import", "-display", self.display, "-window", "root", "-crop",
+                              f"{width}x{height}+{x}+{y}", "-depth", "8", "txt:-"],
+                             capture_output=True, text=True, check=True).stdout
+        return {((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF)
+                for v in (int(m, 16) for m in re.findall(r"#([0-9A-Fa-f]{6})", out))}
+
     def screenshot(self, name):
         if self.artifacts:
             self.artifacts.mkdir(parents=True, exist_ok=True)
@@ -166,7 +203,7 @@ class Case:
         self.name = name
         self.folder = f"C:\\vt\\{name}\\"
         self.roots = [self.folder]
-        self.files = {}       # Windows path -> bytes
+        self.files = Files()  # Windows path -> bytes
         self.binaries = {}    # Windows path -> host file to copy
         self.attributes = {}  # Windows path -> letters of R, H, S, A
         shutil.rmtree(h.host(self.folder), ignore_errors=True)
@@ -217,12 +254,13 @@ class Case:
     def adopt(self, files):
         """Takes the files a run left as the starting state of the next."""
         for path, content in files.items():
-            if path not in self.binaries and not path.lower().endswith(".exe.out"):
+            binary = any(path.lower() == b.lower() for b in self.binaries)
+            if not binary and not path.lower().endswith(".exe.out"):
                 self.files[path] = content
 
     def snapshot(self):
         """Every file below the case's roots: Windows path -> bytes."""
-        files = {}
+        files = Files()
         for root in self.roots:
             base = self.h.host(root)
             for host_path in base.rglob("*"):
@@ -281,6 +319,17 @@ def run_sim(h, scenario):
 # Comparing what Wine shows with the simulator's transcript
 
 
+def retry(action, seconds):
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            return action()
+        except Failure:
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.2)
+
+
 def mul_div(a, b, c):
     return (a * b + c // 2) // c
 
@@ -332,7 +381,11 @@ def check_dialog(h, window, event):
         equal(got["class"].lower(), cls, f"{what}: class")
         equal(got["style"] & mask, value, f"{what}: style of kind {want['kind']}")
         if want["kind"] == "dropDown":
-            equal(got["dropped"], want["rect"], f"{what}: rectangle with the opened list")
+            # Wine's CB_GETDROPPEDCONTROLRECT gives the list's own height from
+            # the control's top; the closed field lies above the list.
+            x, y, width, list_height = got["dropped"]
+            equal([x, y, width, got["rect"][3] + list_height], want["rect"],
+                  f"{what}: rectangle with the opened list")
             equal(got["rect"][:3], want["rect"][:3], f"{what}: closed rectangle")
             equal(got["items"], want.get("items", []), f"{what}: entries")
             equal(got["selection"], -1, f"{what}: selection")
@@ -395,10 +448,11 @@ def run(h, case, argument, answers, during=None, close_with=None):
     case.lay_out()
     transcript = run_sim(h, case.scenario(command_line, answers))
     before = case.snapshot()
-    for path in before:
-        if path.lower().endswith(".exe.out"):
-            h.host(path).unlink()
-            del before[path]
+    for path in [p for p in before if p.endswith(".exe.out")]:
+        for root in case.roots:
+            for record in h.host(root).rglob("*.exe.out"):
+                record.unlink()
+        del before[path]
 
     ua("start", command_line)
     ui_events = [e for e in transcript if e["event"] in ("messagebox", "dialog")]
@@ -418,6 +472,7 @@ def run(h, case, argument, answers, during=None, close_with=None):
             ua("gone", 10000)
         else:
             window = ua("window", "VantorelDialog", "", 20000)
+            h.screenshot(f"{case.name}-{index}-{event['name']}")
             check_dialog(h, window, event)
             if during:
                 during(index, event, window)
@@ -431,8 +486,18 @@ def run(h, case, argument, answers, during=None, close_with=None):
         windows = ua("windows")["windows"]
         check(all(w["class"] in ("#32770", "VantorelDialog") for w in windows),
               f"unexpected windows: {windows}")
-    exit_code = ua("exit", 20000)["code"]
-    equal(exit_code, 0, "exit code")
+    deadline = time.monotonic() + 20
+    while True:
+        ended = ua("exit", 250, expect_ok=False)
+        if ended["ok"]:
+            break
+        windows = ua("windows")["windows"]
+        if windows:
+            shown = ua("window", "*", "", 0)
+            detail = ua("messagebox")["text"] if shown["class"] == "#32770" else shown["title"]
+            raise Failure(f"unexpected window {shown['class']} {detail!r}")
+        check(time.monotonic() < deadline, "the program did not end")
+    equal(ended["code"], 0, "exit code")
     after = check_effects(h, case, transcript, before)
     return transcript, after
 
@@ -450,7 +515,7 @@ def check_effects(h, case, transcript, before):
     """Files and processes after the run are those of the transcript, and
     nothing else changed (no temporary file left behind)."""
     ua = h.ua
-    expected = dict(before)
+    expected = Files(before)
     for event in transcript:
         if event["event"] == "write" and event["ok"]:
             expected[event["path"]] = bytes.fromhex(event["hex"])
@@ -474,14 +539,18 @@ def check_effects(h, case, transcript, before):
             player_records.append(record)
     time.sleep(0.2)
     after = case.snapshot()
-    for path in sorted(set(after) | set(expected)):
+    for path in sorted(set(after) | set(expected), key=str.lower):
         equal(path in after, path in expected, f"{path} exists")
         if path in expected:
             equal(after[path], expected[path], f"content of {path}")
-    for event in transcript:
-        if event["event"] == "clearAttributes":
+    for number, event in enumerate(transcript):
+        rewritten = any(e["event"] == "write" and e["path"] == event.get("path")
+                        for e in transcript[number:])
+        if event["event"] == "clearAttributes" and not rewritten:
             value = ua("attributes", event["path"])["attributes"]
-            check(value is not None and value & 0x27 == 0, f"attributes of {event['path']}: {value}")
+            # Wine reports every regular file with the archive attribute, so
+            # only read-only, hidden and system can be seen cleared.
+            check(value is not None and value & 0x07 == 0, f"attributes of {event['path']}: {value}")
     return after
 
 
@@ -617,13 +686,13 @@ def direct_run_writes_playlist_and_starts_player(h):
         equal(messages(transcript), [], "messages")
         if name == "direct ansi":
             equal(after[playlist],
-                  h.encode(f"#EXTM3U\r\n{music}one.mp3\r\n{music}deep\\three.mp3\r\n"
-                           f"{music}Caf\u00e9 two.wav\r\n"), "playlist")
+                  h.encode(f"#EXTM3U\r\n{music}one.mp3\r\n{music}Caf\u00e9 two.wav\r\n"
+                           f"{music}deep\\three.mp3\r\n"), "playlist: listed files, then folders")
             equal(starts(transcript),
                   [(f'"{player}" /open "{playlist}" /from C:\\windows\\system32', show)], "start")
         else:
-            text = "".join(f"{music}{n}\r\n" for n in ("one.mp3", "deep\\three.mp3",
-                                                       "Caf\u00e9 two.wav", "skip.txt"))
+            text = "".join(f"{music}{n}\r\n" for n in ("one.mp3", "Caf\u00e9 two.wav", "skip.txt",
+                                                       "deep\\three.mp3"))
             equal(after[playlist], b"\xff\xfe" + text.encode("utf-16-le"), "UTF-16 playlist")
             equal(starts(transcript), [(f'"{player}" "{playlist}"', show)], "start")
 
@@ -699,6 +768,53 @@ def first_run_language_selection(h):
           "second run: dialogs")
 
 
+@test
+def failed_playlist_write_leaves_nothing_behind(h):
+    """A playlist that cannot be written (a folder stands at its path) is
+    not reported, leaves no temporary file, and the player still starts."""
+    case = Case(h, "write fails")
+    case.add("Default.LNG", LANGUAGE)
+    case.add("VNTRL_Look.INI", "")
+    case.add("VNTRL.INI", player_section("Tune", case.player))
+    case.add("VNTRLlaylist.m3u\\keep.txt", "a folder at the playlist's path")
+    listing = case.add("list.txt", "C:\\a.mp3\r\n")
+    transcript, after = run(h, case, f"Tune:{listing}", [])
+    writes = [e for e in transcript if e["event"] == "write"]
+    equal([(w["path"], w["ok"]) for w in writes], [(case.folder + "VNTRLlaylist.m3u", False)],
+          "failed write")
+    equal(len(starts(transcript)), 1, "player started")
+    equal(sorted(p.rsplit("\\", 1)[1] for p in after if "\\VNTRLlaylist.m3u\\" not in p),
+          sorted(["Default.LNG", "VNTRL_Look.INI", "VNTRL.INI", "list.txt", "Vantorel.exe",
+                  "fakeplayer.exe", "fakeplayer.exe.out"]), "files in the program folder")
+
+
+@test
+def shipped_files_first_run(h):
+    """The files that ship in the archive, as they are: the first run asks for
+    the language, asks before the look file is replaced, and shows the choose
+    box of the sample configuration exactly as the simulator computes it."""
+    case = Case(h, "shipped")
+    package = ROOT / "package"
+    for source in sorted(package.rglob("*")):
+        if source.is_file():
+            case.add("\\".join(source.relative_to(package).parts), source.read_bytes())
+    case.add("a.mp3")
+    listing = case.add("list.txt", case.folder + "a.mp3\r\n")
+    answers = [{"dialog": "language", "actions": [{"select": "English"}, {"click": 1}]},
+               {"messagebox": 6},
+               {"dialog": "choose", "actions": [{"click": 2}]}]
+    transcript, after = run(h, case, f"[CHOOSE]:{listing}", answers)
+    equal([e.get("name", e["event"]) for e in transcript if e["event"] in ("dialog", "messagebox")],
+          ["language", "messagebox", "choose"], "what the user sees")
+    equal(messages(transcript), [("VNTRL_Look.INI already exist. Do you want to overwrite it?   ",
+                                  TITLE, 4)], "look file question")
+    equal(after[case.folder + "Default.lng"], (package / "Language" / "English.LNG").read_bytes(),
+          "Default.lng")
+    equal(after[case.folder + "VNTRL_Look.INI"], (package / "Language" / "English.cfg").read_bytes(),
+          "look file")
+    equal(starts(transcript), [], "nothing started after Cancel")
+
+
 CHOOSE_LOOK = "\r\n".join([
     "CHOOSEBOX_BG_COLOR=3366CC",
     "CHOOSEBOX_FONTCOLOR=0000FF",
@@ -707,10 +823,10 @@ CHOOSE_LOOK = "\r\n".join([
     "CHOOSEBOX_BUTTON_FONTNAME=Times New Roman",
     "CHOOSEBOX_BUTTON_FONTSIZE=22",
     "CHOOSEBOX_WIDTH=360",
+    "MESSAGE_X=12", "MESSAGE_Y=6", "MESSAGE_FONTCOLOR=FFFFFF",
     "PRINT_MESSAGE=Pick a player for the selected files",
-    "MESSAGE_X=12", "MESSAGE_Y=8", "MESSAGE_FONTCOLOR=FFFFFF",
+    "MESSAGE_Y=26", "MESSAGE_FONTCOLOR=00FF00",
     "PRINT_MESSAGE=Second line of text",
-    "MESSAGE_X=12", "MESSAGE_Y=28", "MESSAGE_FONTCOLOR=000000",
 ]) + "\r\n"
 
 
@@ -740,10 +856,12 @@ def choose_box_matches_the_simulator(h):
     background has CHOOSEBOX_BG_COLOR on the screen; option clicks change the
     run."""
     case, listing = choose_case(h, "choose")
-    seen = {}
 
     def during(index, event, window):
-        seen["window"] = window
+        # The window may still be painting: look again for a while.
+        retry(lambda: check_colours(event, window), seconds=5)
+
+    def check_colours(event, window):
         h.screenshot("choose-box")
         client_x, client_y = window["clientOrigin"]
         width, height = window["client"]
@@ -754,6 +872,16 @@ def choose_box_matches_the_simulator(h):
         equal(h.pixel(client_x + free[0], client_y + free[1]), colorref_rgb(event["background"]),
               f"background pixel at client {free}")
         check(event["background"] == 0x3366CC, "look file colour reached the description")
+        # Labels and option buttons are drawn in their own text colours on
+        # the box's background.
+        for control in event["controls"]:
+            if control["kind"] not in ("label", "radio"):
+                continue
+            x, y, w, hgt = control["rect"]
+            shown = h.pixels(client_x + x, client_y + y, w, hgt)
+            what = f"colours of {control['kind']} {control['id']}"
+            check(colorref_rgb(control["textColor"]) in shown, f"{what}: no text pixel")
+            check(colorref_rgb(control["background"]) in shown, f"{what}: no background pixel")
 
     answers = [{"dialog": "choose", "actions": [{"click": 206}, {"click": 212}, {"click": 102}]}]
     transcript, after = run(h, case, f"[CHOOSE]:{listing}", answers, during=during)
@@ -773,10 +901,11 @@ def choose_box_keys_edit_and_position(h):
     Notepad; Alt+F4 ends the run like Cancel; a set position places the
     window's top-left corner there."""
     case, listing = choose_case(h, "choose keys")
-    transcript, _ = run(h, case, f"[CHOOSE]:{listing}",
-                        [{"dialog": "choose", "actions": [{"key": "Enter"}]}])
-    equal(starts(transcript), [(f'"{case.player}" "{case.folder}VNTRLlaylist.m3u"', 3)],
-          "Enter: first player")
+    for actions in ([{"key": "Enter"}], [{"click": 207}, {"click": 205}, {"key": "Enter"}]):
+        transcript, _ = run(h, case, f"[CHOOSE]:{listing}",
+                            [{"dialog": "choose", "actions": actions}])
+        equal(starts(transcript), [(f'"{case.player}" "{case.folder}VNTRLlaylist.m3u"', 3)],
+              f"{actions}: first player")
     transcript, _ = run(h, case, f"[CHOOSE]:{listing}",
                         [{"dialog": "choose", "actions": [{"click": 116}]}])
     equal(starts(transcript), [(f'Notepad.exe "{case.folder}VNTRL.INI"', 1)], "Edit: editor")

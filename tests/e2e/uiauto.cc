@@ -327,6 +327,7 @@ std::string messageBoxJson(HWND box) {
     if (lstrcmpiW(cls.c_str(), L"Static") == 0) {
       if ((style & SS_TYPEMASK) == SS_ICON) {
         HICON shown = reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0));
+        if (!shown) continue;  // the place of the icon, empty
         icon = "\"other\"";
         if (shown == LoadIconA(nullptr, IDI_INFORMATION)) icon = "\"information\"";
         if (shown == LoadIconA(nullptr, IDI_EXCLAMATION)) icon = "\"exclamation\"";
