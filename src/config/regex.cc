@@ -51,8 +51,13 @@
 //   after ")"; no element other than groups, "\b", "\c" and "\s".
 //
 // Matching
-// - Start positions are tried from the start to the end of the text; the
-//   first position that yields a match is the only one used.
+// - Start positions are tried from the given start to the end of the text
+//   (a start of 0 or less counts as 1; a start behind the last searchable
+//   byte gives no match); the first position that yields a match is the
+//   only one used. Positions where no match can begin are passed over
+//   quickly: only line starts for a pattern that begins with "^", only bytes
+//   that can begin a match, and no position at all when the text lacks a
+//   byte that every match must hold.
 // - Backtracking points are made only by repetitions: "*" and "+" take as
 //   many bytes as they can and every byte they can give back is a point; "?"
 //   takes its byte when it can and leaving it out is a point. Alternation
@@ -72,25 +77,33 @@
 //   first further match that is not better ends the search.
 //
 // Bounded work
-// - The matcher keeps its points on an explicit stack; since groups never
-//   repeat, a path passes every node at most once, so the stack never holds
-//   more than one point and one marker per node, whatever the text length.
-// - Failed arrivals are remembered once a search has done kMemoAfterVisits
-//   steps: an arrival at a node right after a repetition, at a position, is
-//   marked when everything behind it ran out without reaching the end of the
-//   pattern. Such a marked arrival is skipped later, and repetitions give
-//   back straight to the next unmarked position. This is exact: only nodes
-//   whose continuation depends on nothing but (node, position) take part (no
-//   back-references in the pattern, no enclosing group with an alternative
-//   after it), and an arrival is marked only when no end, not even an empty
-//   one, was reached behind it. The memory is at most kMemoCells cells.
-// - A search stops after kStepLimit steps (a step is one node tried, one
-//   point taken up, or one byte compared by a repetition or back-reference).
-//   A stopped search returns the match recorded so far, or no match. Lines
-//   of playlists and configuration files stay far below this bound even
-//   with several stacked repetitions; it is reached only by patterns that
-//   the memory above cannot cover (back-references or alternative groups
-//   holding stacked repetitions) over lines of tens of thousands of bytes.
+// - The matcher keeps its points on an explicit stack. Groups never repeat,
+//   so a path passes every node at most once: the stack holds at most one
+//   point per repetition and one marker per remembered node, whatever the
+//   length of the text (".*" over 100,000 bytes needs one frame).
+// - Give-backs that leave the next node a byte it cannot take are skipped
+//   when that failure could only lead straight back to the same point (the
+//   next node has no alternative and no group around it has one).
+// - Failed arrivals are remembered once a search has tried kMemoAfterVisits
+//   nodes: an arrival at a node that follows a repetition, at a position, is
+//   marked when all the work behind it ran out without reaching the end of
+//   the pattern, not even with an empty match. A marked arrival is skipped,
+//   and repetitions give back straight to the next unmarked position. This
+//   never changes a result: patterns with back-references take no part (what
+//   a group matched would matter), and the marks of a node inside groups
+//   that have an alternative after them hold only while those groups start
+//   where they started when the marks were made. The memory takes at most
+//   kMemoCells cells of 8 bytes; a longer text is searched without it.
+// - A search stops after kStepLimit steps: a step is one node tried, one
+//   point taken up, or one byte looked at by a repetition, a give-back or a
+//   back-reference. A stopped search returns the match recorded so far at its
+//   position, or no match. Lines of playlists and configuration files stay
+//   far below this: stacked repetitions over 100,000 bytes need a few
+//   million steps. It can be reached by a group with an alternative after it
+//   that holds a repetition (about 2 n^2 steps for a line of n bytes with no
+//   match of the group, so exact up to about 3,000 bytes) and by stacked
+//   repetitions in patterns with back-references ("(a*)a*a*a*\01x" over 200
+//   bytes is still exact).
 #include "config/regex.h"
 
 #include <algorithm>
@@ -105,8 +118,8 @@ namespace {
 constexpr int kMaxGroups = 99;
 constexpr long long kStepLimit = 20000000;
 constexpr long long kMemoAfterVisits = 20000;
-constexpr long long kMemoCells = 16 * 1024 * 1024;
-constexpr size_t kMaxText = 0x7ffffff0;
+constexpr long long kMemoCells = 4 * 1024 * 1024;
+constexpr size_t kMaxText = 0x7ffffff0;  // longer texts are searched in their first part
 
 using ByteSet = std::array<bool, 256>;
 

@@ -448,11 +448,6 @@ def run(h, case, argument, answers, during=None, close_with=None):
     case.lay_out()
     transcript = run_sim(h, case.scenario(command_line, answers))
     before = case.snapshot()
-    for path in [p for p in before if p.endswith(".exe.out")]:
-        for root in case.roots:
-            for record in h.host(root).rglob("*.exe.out"):
-                record.unlink()
-        del before[path]
 
     ua("start", command_line)
     ui_events = [e for e in transcript if e["event"] in ("messagebox", "dialog")]
@@ -521,7 +516,6 @@ def check_effects(h, case, transcript, before):
             expected[event["path"]] = bytes.fromhex(event["hex"])
         elif event["event"] == "copy" and event["ok"]:
             expected[event["to"]] = expected[event["from"]]
-    player_records = []
     for event in transcript:
         if event["event"] != "start":
             continue
@@ -536,7 +530,6 @@ def check_effects(h, case, transcript, before):
             equal(int(show), event["show"], "player show state")
             equal(int(flags) & STARTF_USESHOWWINDOW, STARTF_USESHOWWINDOW, "STARTF_USESHOWWINDOW")
             expected[record] = content
-            player_records.append(record)
     time.sleep(0.2)
     after = case.snapshot()
     for path in sorted(set(after) | set(expected), key=str.lower):
@@ -657,6 +650,19 @@ def configuration_error_opens_the_named_file_in_notepad(h):
 
 
 @test
+def missing_look_file_notice_has_the_default_caption(h):
+    """Message 4 (no look file) is a plain box without a title of the
+    program's own; the run goes on with the built-in look."""
+    case = Case(h, "no look")
+    case.add("Default.LNG", LANGUAGE + "4=The look file is missing.\r\n")
+    case.add("VNTRL.INI", player_section("Tune", case.player))
+    listing = case.add("list.txt", "C:\\a.mp3\r\n")
+    transcript, _ = run(h, case, f"Tune:{listing}", [{"messagebox": 1}])
+    equal(messages(transcript), [("The look file is missing.", "", 0)], "messages")
+    equal(len(starts(transcript)), 1, "player started")
+
+
+@test
 def direct_run_writes_playlist_and_starts_player(h):
     """Direct runs: the playlist replaces a read-only old one, the player
     from %PROGRAM FILES% (32-bit registry view) gets its expanded command line
@@ -748,14 +754,15 @@ def first_run_language_selection(h):
           "look file")
     equal(len(starts(transcript)), 1, "player started")
 
-    # OK without a choice, then Escape (Cancel): nothing is copied.
+    # Enter (OK, as the dialog has no default button) without a choice,
+    # then Escape (Cancel): nothing is copied.
     first_run_after = after
     case2 = Case(h, "language cancel")
     case2.files.update({k.replace(case.folder, case2.folder): v for k, v in case.files.items()
                         if "\\Language\\" in k})
     case2.add("VNTRL_Look.INI", "CHOOSEBOX_BG_COLOR=FFFFFF\r\n")
     transcript, after = run(h, case2, "Tune:x.txt", [
-        {"dialog": "language", "actions": [{"click": 1}]},
+        {"dialog": "language", "actions": [{"key": "Enter"}]},
         {"messagebox": 1},
         {"dialog": "language", "actions": [{"key": "Escape"}]}])
     equal(messages(transcript), [("Select a Language!   ", TITLE, 64)], "messages")

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # End-to-end tests of the real Windows program under Wine and Xvfb.
 #
-#   tests/e2e/run-e2e.sh [WINDOWS-BUILD-DIR [HOST-BUILD-DIR]]
+#   tests/e2e/run-e2e.sh [WINDOWS-BUILD-DIR [HOST-BUILD-DIR [E2E-OPTIONS...]]]
 #
 # WINDOWS-BUILD-DIR holds Vantorel.exe and the test helpers (uiauto.exe,
 # uiauto_hook.dll, fakeplayer.exe) of the x86_64 MinGW build (default
 # build-win64); HOST-BUILD-DIR holds vantorel-sim (default build). Both are
-# taken relative to the repository root.
+# taken relative to the repository root. Further arguments go to e2e.py:
+# names of single tests, --artifacts DIR (screenshots of every dialog);
+# VANTOREL_E2E_VERBOSE=1 prints every uiauto command.
 #
 # One X server on a free display and one Wine prefix serve the whole run; both
 # are removed at the end. Prints "N passed, M failed" and exits non-zero when
@@ -66,6 +68,12 @@ for _ in $(seq 1 100); do
   [ -e "/tmp/.X11-unix/X$display" ] && break
   sleep 0.1
 done
+if [ ! -e "/tmp/.X11-unix/X$display" ]; then
+  echo "run-e2e: Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  echo "0 passed, 1 failed"
+  exit 1
+fi
 export DISPLAY=":$display"
 
 # One prefix for the whole run. Without Mono and Gecko installers (none of
@@ -97,7 +105,7 @@ echo "run-e2e: Wine prefix ready in $(( (ready - started) / 1000000 )) ms"
 
 status=0
 python3 "$root/tests/e2e/e2e.py" --windows-build "$win_build" --sim "$host_build/vantorel-sim" \
-  --display "$DISPLAY" || status=$?
+  --display "$DISPLAY" "${@:3}" || status=$?
 finished=$(date +%s%N)
 echo "run-e2e: whole run, prefix included, $(( (finished - started) / 1000000 )) ms"
 exit $status
