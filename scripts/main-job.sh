@@ -1,5 +1,77 @@
 #!/usr/bin/env bash
-# The main job: one run of the bundled example through the simulator.
+# The main job: the bundled example run by the real Windows program under
+# Wine. The distribution's program folder (package/ and the x86_64
+# Vantorel.exe of build-win64) is laid out at C:\Vantorel of a fresh Wine
+# prefix, with stand-in players at the paths its sample VNTRL.INI names and
+# the music folder of examples/main-job selected in a list file, and the
+# program runs as the file manager starts it: Vantorel.exe [CHOOSE]:<list>.
+#
+# On a desktop (DISPLAY reachable, CI unset, a terminal on standard input)
+# the dialogs show there and the user answers them. Otherwise a private Xvfb
+# is used and the job answers them itself: English, Yes to the look-file
+# question, a screenshot of the choose box to dist/main-job/choose-box.png,
+# the first player button.
+#
+# Prints the playlist written and the command line and show state the
+# stand-in player received; the playlist is also copied to dist/main-job/.
+# Exits non-zero with the reason when something failed. Wine and the X
+# server end with the job; the prefix is removed.
+#
+#   VANTOREL_MAIN_JOB_TIMEOUT   seconds for the choose box to appear under
+#                               Xvfb (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./build/vantorel-sim examples/direct-run.json
+root=$(pwd)
+started=$(date +%s%N)
+
+winenv_who=main-job
+. "$root/tests/e2e/winenv.sh"
+
+fail() {
+  echo "main-job: FAILED: $*" >&2
+  exit 1
+}
+
+win_build="$root/build-win64"
+for file in Vantorel.exe fakeplayer.exe uiauto.exe uiauto_hook.dll; do
+  [ -f "$win_build/$file" ] || fail "$win_build/$file is missing: run scripts/build.sh first"
+done
+winenv_check_tools wine wineboot wineserver python3 || fail "tools are missing"
+
+# The user's own desktop only when someone sits in front of it.
+mode=xvfb
+if [ -z "${CI+set}" ] && [ -t 0 ] && winenv_display_usable; then
+  mode=desktop
+fi
+# Nothing below reads standard input; Wine must not wait on a terminal.
+exec </dev/null
+
+work=$(mktemp -d /tmp/vantorel-main-job.XXXXXX)
+cleanup() {
+  set +e
+  winenv_cleanup
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+if [ "$mode" = xvfb ]; then
+  winenv_check_tools Xvfb import || fail "tools are missing"
+  winenv_start_xvfb "$work/xvfb.log" || fail "no X server"
+  winenv_make_prefix "$work/prefix" "$work/wineboot.log" unmanaged || fail "no Wine prefix"
+  where="a private Xvfb ($DISPLAY)"
+else
+  winenv_make_prefix "$work/prefix" "$work/wineboot.log" || fail "no Wine prefix"
+  where="the desktop ($DISPLAY)"
+fi
+echo "main-job: Wine prefix ready in $(winenv_ms_since "$started") ms, on $where"
+
+status=0
+python3 "$root/scripts/main-job.py" --windows-build "$win_build" --package "$root/package" \
+  --example "$root/examples/main-job" --out "$root/dist/main-job" --display "$DISPLAY" \
+  --mode "$mode" --timeout "${VANTOREL_MAIN_JOB_TIMEOUT:-60}" || status=$?
+outcome=done
+[ $status -eq 0 ] || outcome=failed
+echo "main-job: $outcome in $(winenv_ms_since "$started") ms"
+exit $status

@@ -17,7 +17,6 @@ import argparse
 import json
 import os
 import re
-import select
 import shutil
 import subprocess
 import sys
@@ -25,6 +24,8 @@ import time
 import traceback
 from collections.abc import MutableMapping
 from pathlib import Path
+
+from wineui import Failure, capture, screen_pixels, set_machine_values, start_uiauto
 
 ROOT = Path(__file__).resolve().parents[2]
 TITLE = "Vantorel v1.53"
@@ -47,10 +48,6 @@ KIND_STYLES = {
     "radio": ("button", 0xF, 0x9),               # BS_AUTORADIOBUTTON
     "dropDown": ("combobox", 0x103, 0x3),        # CBS_DROPDOWNLIST, not CBS_SORT
 }
-
-
-class Failure(Exception):
-    pass
 
 
 class Files(MutableMapping):
@@ -89,56 +86,6 @@ def equal(got, want, what):
 
 
 # ---------------------------------------------------------------------------
-# The automation helper
-
-
-class UiAuto:
-    """One uiauto.exe for the whole run: it keeps Wine's processes alive
-    between the tests, so only the first test pays for Wine's start-up."""
-
-    def __init__(self, exe):
-        self.proc = subprocess.Popen(["wine", str(exe)], stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.buffer = b""
-        self.verbose = bool(os.environ.get("VANTOREL_E2E_VERBOSE"))
-
-    def __call__(self, *args, expect_ok=True, timeout=120):
-        line = "\t".join(str(a) for a in args) + "\n"
-        if self.verbose:
-            print(f"  uiauto: {line.rstrip()}", file=sys.stderr, flush=True)
-        self.proc.stdin.write(line.encode("utf-8"))
-        self.proc.stdin.flush()
-        reply = json.loads(self._read_line(timeout))
-        if expect_ok and not reply.get("ok"):
-            raise Failure(f"uiauto {' '.join(map(str, args))!r}: {reply.get('error')}")
-        return reply
-
-    def _read_line(self, timeout):
-        deadline = time.monotonic() + timeout
-        fd = self.proc.stdout.fileno()
-        while b"\n" not in self.buffer:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise Failure("uiauto did not answer")
-            ready, _, _ = select.select([fd], [], [], left)
-            if ready:
-                chunk = os.read(fd, 65536)
-                if not chunk:
-                    raise Failure("uiauto ended")
-                self.buffer += chunk
-        line, self.buffer = self.buffer.split(b"\n", 1)
-        return line.decode("utf-8")
-
-    def close(self):
-        try:
-            self.proc.stdin.write(b"quit\n")
-            self.proc.stdin.close()
-            self.proc.wait(timeout=30)
-        except Exception:
-            self.proc.kill()
-
-
-# ---------------------------------------------------------------------------
 # The machine
 
 
@@ -149,17 +96,8 @@ class Harness:
         self.display = args.display
         self.artifacts = Path(args.artifacts) if args.artifacts else None
         self.drive_c = Path(os.environ["WINEPREFIX"]) / "drive_c"
-        tools = self.drive_c / "vt-tools"
-        tools.mkdir(parents=True, exist_ok=True)
-        for name in ("uiauto.exe", "uiauto_hook.dll"):
-            shutil.copy(self.windows_build / name, tools / name)
-        self.ua = UiAuto(tools / "uiauto.exe")
-        # Machine-wide values a Windows installation has: the Program Files
-        # folder in the 32-bit view (a 64-bit-only Wine does not write that
-        # view) and the file manager's install folder.
-        self.ua("setregistry", r"SOFTWARE\Microsoft\Windows\CurrentVersion", "ProgramFilesDir",
-                r"C:\Program Files (x86)")
-        self.ua("setregistry", r"SOFTWARE\Ghisler\Total Commander", "InstallDir", r"C:\totalcmd")
+        self.ua = start_uiauto(self.windows_build)
+        set_machine_values(self.ua)
         self.system = self.ua("system")
         self.code_page = f"cp{self.system['acp']}"
 
@@ -171,27 +109,17 @@ class Harness:
         return text.encode(self.code_page)
 
     def pixel(self, x, y):
-        out = subprocess.run(["import", "-display", self.display, "-window", "root", "-crop",
-                              f"1x1+{x}+{y}", "-depth", "8", "txt:-"],
-                             capture_output=True, text=True, check=True).stdout
-        m = re.search(r"#([0-9A-Fa-f]{6})", out)
-        check(m, f"no pixel read: {out!r}")
-        rgb = int(m.group(1), 16)
-        return (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF
+        got = screen_pixels(self.display, x, y, 1, 1)
+        check(len(got) == 1, f"no pixel read at {x}, {y}")
+        return got[0]
 
     def pixels(self, x, y, width, height):
         """The screen's pixels in a rectangle, as a set of (r, g, b)."""
-        out = subprocess.run(["import", "-display", self.display, "-window", "root", "-crop",
-                              f"{width}x{height}+{x}+{y}", "-depth", "8", "txt:-"],
-                             capture_output=True, text=True, check=True).stdout
-        return {((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF)
-                for v in (int(m, 16) for m in re.findall(r"#([0-9A-Fa-f]{6})", out))}
+        return set(screen_pixels(self.display, x, y, width, height))
 
     def screenshot(self, name):
         if self.artifacts:
-            self.artifacts.mkdir(parents=True, exist_ok=True)
-            subprocess.run(["import", "-display", self.display, "-window", "root",
-                            str(self.artifacts / f"{name}.png")], check=False)
+            capture(self.display, self.artifacts / f"{name}.png")
 
 
 class Case:

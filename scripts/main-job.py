@@ -1,0 +1,363 @@
+#!/usr/bin/env python3
+"""The main job's run of the real program under Wine; started by
+scripts/main-job.sh, which provides the display and the Wine prefix
+(DISPLAY, WINEPREFIX).
+
+Lays out the bundled example on drive C: the distribution's program folder
+C:\\Vantorel (package/ and Vantorel.exe), stand-in players at the paths the
+sample VNTRL.INI names, the music folder of examples/main-job and the list
+file the file manager writes for a selection of everything in it. Then runs
+Vantorel.exe [CHOOSE]:<list file>.
+
+--mode xvfb answers the dialogs itself: English in the first run's language
+dialog, Yes to the look-file question, a screenshot of the choose box, and
+the first player button. --mode desktop leaves them to the user on the real
+display and waits for the program to end.
+
+Prints the playlist written and what the stand-in player received. Exits 0
+when a playlist was written and a player started, 1 with the reason
+otherwise.
+"""
+
+import argparse
+import re
+import shutil
+import sys
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+
+from wineui import (Failure, capture, host_path, screen_pixels,  # noqa: E402
+                    set_machine_values, start_uiauto)
+
+PROGRAM_FOLDER = "C:\\Vantorel\\"
+MUSIC_FOLDER = "C:\\Music\\"
+ARGUMENT = "[CHOOSE]:"
+LANGUAGE = "English"
+
+SHOW_STATES = {0: "SW_HIDE", 1: "SW_SHOWNORMAL", 2: "SW_SHOWMINIMIZED", 3: "SW_SHOWMAXIMIZED",
+               4: "SW_SHOWNOACTIVATE", 5: "SW_SHOW", 6: "SW_MINIMIZE", 7: "SW_SHOWMINNOACTIVE",
+               8: "SW_SHOWNA", 9: "SW_RESTORE", 10: "SW_SHOWDEFAULT", 11: "SW_FORCEMINIMIZE"}
+
+
+def say(text):
+    print(f"main-job: {text}", flush=True)
+
+
+def windows_path(folder, relative):
+    return folder + "\\".join(relative.parts)
+
+
+# ---------------------------------------------------------------------------
+# The example
+
+
+def key_lines(text):
+    """(section, KEY, value) for every key line of a configuration text:
+    comment lines skipped, keys upper-cased, spaces trimmed."""
+    section = None
+    for line in re.split(r"\r\n|\r", text):
+        if line.startswith(";"):
+            continue
+        stripped = line.strip(" ")
+        if len(stripped) >= 3 and stripped.startswith("[") and stripped.endswith("]"):
+            section = stripped[1:-1].strip(" ")
+            continue
+        key, equals, value = line.partition("=")
+        if equals and key.strip(" ") and value.strip(" "):
+            yield section, key.strip(" ").upper(), value.strip(" ")
+
+
+def expand_folders(text, system):
+    for placeholder, folder in (("%PROGRAM FILES%", system["programFilesDir"]),
+                                ("%TOTAL COMMANDER%", system["installDir"]),
+                                ("%WINDOWS%", system["windowsFolder"]),
+                                ("%SYSTEM%", system["systemFolder"])):
+        text = text.replace(placeholder, folder or "")
+    return text
+
+
+def temp_folder():
+    """The user's temporary folder in the prefix, where the file manager
+    writes its list files."""
+    drive = host_path("C:\\").resolve()
+    users = host_path("C:\\users")
+    for candidate in sorted(users.glob("*/AppData/Local/Temp")) + sorted(users.glob("*/Temp")):
+        # Some user folders are links to the home folder: never write there.
+        if (candidate.parent.name != "Public" and candidate.is_dir()
+                and candidate.resolve().is_relative_to(drive)):
+            rel = candidate.relative_to(host_path("C:\\"))
+            return "C:\\" + "\\".join(rel.parts) + "\\"
+    return "C:\\windows\\temp\\"
+
+
+def lay_out(args, system, code_page):
+    """Puts the example on drive C. Returns the list file's path and the
+    stand-in players as {player section: program path}."""
+    program_folder = host_path(PROGRAM_FOLDER)
+    shutil.rmtree(program_folder, ignore_errors=True)
+    shutil.copytree(args.package, program_folder)
+    shutil.copy(Path(args.windows_build) / "Vantorel.exe", program_folder / "Vantorel.exe")
+
+    # A stand-in for every player the sample configuration names.
+    ini = (program_folder / "VNTRL.INI").read_bytes().decode(code_page)
+    players = {}
+    for section, key, value in key_lines(ini):
+        if key == "PLAYER" and section and section.upper() != "AUTO DECISION":
+            players.setdefault(section, expand_folders(value, system))
+    if not players:
+        raise Failure(f"no PLAYER line in {args.package}/VNTRL.INI")
+    for path in players.values():
+        if not re.match(r"^[Cc]:\\", path):
+            raise Failure(f"a player path that is not on drive C: {path}")
+        target = host_path(path)
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy(Path(args.windows_build) / "fakeplayer.exe", target)
+        Path(str(target) + ".out").unlink(missing_ok=True)
+
+    # The music, and the list file of a selection of everything in the album
+    # folder: one full path per line, a folder's path ending with "\".
+    example = Path(args.example)
+    music = host_path(MUSIC_FOLDER)
+    shutil.rmtree(music, ignore_errors=True)
+    albums = sorted(p for p in example.iterdir() if p.is_dir())
+    if not albums:
+        raise Failure(f"no music folder in {example}")
+    for album in albums:
+        shutil.copytree(album, music / album.name)
+    album = albums[0]
+    selected = []
+    for entry in sorted(album.iterdir(), key=lambda p: (p.is_dir(), p.name.lower())):
+        path = windows_path(MUSIC_FOLDER, entry.relative_to(example))
+        selected.append(path + "\\" if entry.is_dir() else path)
+    listing = temp_folder() + "CMD5F3A.tmp"
+    host_path(listing).parent.mkdir(parents=True, exist_ok=True)
+    host_path(listing).write_bytes("".join(line + "\r\n" for line in selected).encode(code_page))
+    return listing, selected, players
+
+
+# ---------------------------------------------------------------------------
+# Answering the dialogs
+
+
+def look_background(code_page):
+    """The choose box's background colour from the look file in use, as
+    (r, g, b); None when the file does not set it."""
+    look = host_path(PROGRAM_FOLDER + "VNTRL_Look.INI")
+    if not look.exists():
+        return None
+    for section, key, value in key_lines(look.read_bytes().decode(code_page, "replace")):
+        if (section is None and key == "CHOOSEBOX_BG_COLOR"
+                and re.fullmatch(r"[0-9A-Fa-f]{6}", value)):
+            bgr = int(value, 16)
+            return bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF
+    return None
+
+
+def screenshot_choose_box(display, window, path, code_page):
+    """Saves the choose box once Wine has painted it: the background shows
+    the look file's colour beside the controls."""
+    x0, y0 = window["clientOrigin"]
+    width, height = window["client"]
+    taken = [c["rect"] for c in window["controls"]]
+    free = next(((x, y) for y in range(1, height, 3) for x in range(1, width, 3)
+                 if not any(r[0] - 2 <= x < r[0] + r[2] + 2 and r[1] - 2 <= y < r[1] + r[3] + 2
+                            for r in taken)), None)
+    want = look_background(code_page)
+    painted = False
+    deadline = time.monotonic() + 5
+    while free and want and time.monotonic() < deadline:
+        if screen_pixels(display, x0 + free[0], y0 + free[1], 1, 1) == [want]:
+            painted = True
+            break
+        time.sleep(0.1)
+    if not painted:
+        time.sleep(0.5)
+    time.sleep(0.2)  # the controls paint after the background
+    if not capture(display, path, window["windowRect"]):
+        raise Failure(f"the screenshot {path} could not be taken")
+    return painted
+
+
+def drive(ua, args, code_page):
+    """Answers the dialogs up to the choose box and clicks its first player
+    button. Returns the caption of that button."""
+    deadline = time.monotonic() + args.timeout
+    seen = []
+
+    def after():
+        return f" (after the {' and the '.join(seen)})" if seen else ""
+
+    while True:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            raise Failure(f"the choose box did not appear within {args.timeout} s{after()}")
+        window = ua("window", "*", "", int(min(left, 2) * 1000) + 1, expect_ok=False)
+        if not window["ok"]:
+            ended = ua("exit", 0, expect_ok=False)
+            if ended["ok"]:
+                raise Failure(f"Vantorel.exe ended (exit code {ended['code']}) before the "
+                              f"choose box appeared{after()}")
+            continue
+        controls = {c["id"]: c for c in window["controls"]}
+        if window["class"] == "#32770":
+            box = ua("messagebox")
+            if box["text"].startswith("VNTRL_Look.INI already exist"):
+                say(f"question {box['text'].strip()!r}: Yes")
+                ua("click", 6)
+                ua("gone", 10000)
+                seen.append("look-file question")
+                continue
+            text = " ".join(box["text"].split())
+            raise Failure(f"a message instead of the choose box{after()}: {text}")
+        language_list = controls.get(100, {}).get("class", "").lower() == "combobox"
+        if window["class"] == "VantorelDialog" and language_list:
+            offered = controls[100]["items"]
+            if LANGUAGE not in offered:
+                raise Failure(f"the language dialog offers {offered}, not {LANGUAGE}")
+            say(f"language dialog offers {', '.join(offered)}: {LANGUAGE}, OK")
+            ua("select", 100, LANGUAGE)
+            ua("click", 1)
+            ua("gone", 10000)
+            seen.append("language dialog")
+            continue
+        if window["class"] == "VantorelDialog" and 101 in controls:
+            buttons = [controls[i]["text"] for i in sorted(controls) if i and 101 <= i <= 110]
+            say(f"choose box {window['client'][0]} x {window['client'][1]} with the players "
+                + ", ".join(b.lstrip("&") for b in buttons))
+            painted = screenshot_choose_box(args.display, window, args.screenshot, code_page)
+            say(f"screenshot {args.screenshot_shown}"
+                + ("" if painted else " (the background colour was not seen: it may be unpainted)"))
+            say(f"clicking the first player button, {buttons[0].lstrip('&')!r}")
+            ua("click", 101)
+            ua("gone", 10000)
+            return buttons[0].lstrip("&")
+        raise Failure(f"unexpected window {window['class']} {window['title']!r}")
+
+
+def wait_for_exit(ua, seconds):
+    deadline = time.monotonic() + seconds
+    while True:
+        ended = ua("exit", 500, expect_ok=False)
+        if ended["ok"]:
+            return ended["code"]
+        if time.monotonic() > deadline:
+            raise Failure(f"Vantorel.exe did not end within {seconds} s")
+
+
+# ---------------------------------------------------------------------------
+# What happened
+
+
+def report(players, chosen, code_page, out):
+    """Prints the playlists in the program folder and the stand-in players'
+    records. Returns the reason the run failed, or None."""
+    problems = []
+    playlists = sorted(host_path(PROGRAM_FOLDER).glob("VNTRLlaylist.*"))
+    if not playlists:
+        problems.append("no playlist was written in " + PROGRAM_FOLDER)
+    for playlist in playlists:
+        data = playlist.read_bytes()
+        if data.startswith(b"\xff\xfe"):
+            text, encoding = data[2:].decode("utf-16-le"), "UTF-16"
+        elif data.startswith(b"\xef\xbb\xbf"):
+            text, encoding = data[3:].decode("utf-8"), "UTF-8"
+        else:
+            text, encoding = data.decode(code_page, "replace"), f"code page {code_page[2:]}"
+        print(f"\nPlaylist {PROGRAM_FOLDER}{playlist.name} ({len(data)} bytes, {encoding}):")
+        for line in text.splitlines():
+            print(f"    {line}")
+        shutil.copy(playlist, out / playlist.name)
+
+    # The stand-in writes its record just after it started; give it a moment.
+    started = {}
+    deadline = time.monotonic() + 10
+    while True:
+        started = {s: p for s, p in players.items() if Path(str(host_path(p)) + ".out").exists()}
+        if started or time.monotonic() > deadline:
+            break
+        time.sleep(0.1)
+    if not started:
+        problems.append("no player was started")
+    for section, path in started.items():
+        show, flags, command_line = (Path(str(host_path(path)) + ".out").read_bytes()
+                                     .split(b"\r\n", 2))
+        print(f"\nPlayer started: the stand-in for [{section}], {path}")
+        print(f"    command line: {command_line.decode(code_page, 'replace')}")
+        print(f"    show state:   {int(show)} ({SHOW_STATES.get(int(show), '?')}), "
+              f"start-up flags {int(flags):#x}")
+    if chosen and started and chosen not in started:
+        problems.append(f"the first button was {chosen!r}, but {', '.join(started)} started")
+    print()
+    return "; ".join(problems) or None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--windows-build", required=True)
+    parser.add_argument("--package", required=True)
+    parser.add_argument("--example", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--display", required=True)
+    parser.add_argument("--mode", choices=("xvfb", "desktop"), required=True)
+    parser.add_argument("--timeout", type=int, default=60,
+                        help="seconds for the choose box to appear (xvfb)")
+    parser.add_argument("--wait", type=int, default=900,
+                        help="seconds for the user to finish (desktop)")
+    args = parser.parse_args()
+    out = Path(args.out)
+    shutil.rmtree(out, ignore_errors=True)
+    out.mkdir(parents=True)
+    args.screenshot = out / "choose-box.png"
+    try:
+        args.screenshot_shown = args.screenshot.relative_to(ROOT)
+    except ValueError:
+        args.screenshot_shown = args.screenshot
+
+    ua = start_uiauto(args.windows_build)
+    try:
+        set_machine_values(ua)
+        system = ua("system")
+        code_page = f"cp{system['acp']}"
+        listing, selected, players = lay_out(args, system, code_page)
+        say(f"program folder {PROGRAM_FOLDER}: {args.package}/ and "
+            f"{Path(args.windows_build).name}/Vantorel.exe, no Default.LNG yet")
+        for section, path in players.items():
+            say(f"stand-in player for [{section}]: {path}")
+        say(f"list file {listing}:")
+        for line in selected:
+            print(f"    {line}")
+        command_line = f'"{PROGRAM_FOLDER}Vantorel.exe" {ARGUMENT}{listing}'
+        say(f"running {command_line}")
+        ua("start", command_line)
+        chosen = None
+        if args.mode == "xvfb":
+            chosen = drive(ua, args, code_page)
+            code = wait_for_exit(ua, 30)
+        else:
+            say(f"over to you on display {args.display}: pick a language (and answer whether "
+                f"its look file may replace VNTRL_Look.INI), then a player in the choose box; "
+                f"waiting up to {args.wait} s")
+            code = wait_for_exit(ua, args.wait)
+        say(f"Vantorel.exe ended with exit code {code}")
+        problem = report(players, chosen, code_page, out)
+        if code != 0:
+            problem = f"exit code {code}" + (f"; {problem}" if problem else "")
+        if problem:
+            raise Failure(problem)
+        return 0
+    except Failure as error:
+        print(f"main-job: FAILED: {error}", file=sys.stderr, flush=True)
+        try:
+            ua("kill", expect_ok=False, timeout=10)
+        except Failure:
+            pass
+        return 1
+    finally:
+        ua.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
