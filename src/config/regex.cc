@@ -83,7 +83,9 @@
 //   length of the text (".*" over 100,000 bytes needs one frame).
 // - Give-backs that leave the next node a byte it cannot take are skipped
 //   when that failure could only lead straight back to the same point (the
-//   next node has no alternative and no group around it has one).
+//   next node has no alternative and no group around it has one). Searches
+//   that remember failed arrivals (below) look the next fitting byte up in a
+//   table made once per search.
 // - Failed arrivals are remembered once a search has tried kMemoAfterVisits
 //   nodes: an arrival at a node that follows a repetition, at a position, is
 //   marked when all the work behind it ran out without reaching the end of
@@ -117,7 +119,7 @@ namespace {
 
 constexpr int kMaxGroups = 99;
 constexpr long long kStepLimit = 20000000;
-constexpr long long kMemoAfterVisits = 20000;
+constexpr long long kMemoAfterVisits = 2000;
 constexpr long long kMemoCells = 4 * 1024 * 1024;
 constexpr size_t kMaxText = 0x7ffffff0;  // longer texts are searched in their first part
 
@@ -618,6 +620,10 @@ struct Search {
     int generation = 1;
   };
   std::vector<MemoSlot> memo;
+  // Once failed arrivals are remembered, per node with a guard: for every
+  // position from searchStart on, the last position up to it whose byte the
+  // guard set holds (searchStart - 1 when none), made on first use.
+  std::vector<std::vector<int>> guardTables;
 
   Search(const Regex& regex, const unsigned char* bytes, int length, int start,
          long long memoAfterVisits)
@@ -644,6 +650,7 @@ struct Search {
         if (wait < kStepLimit - steps) checkpoint = steps + wait;
       } else {
         memo.resize(re.memoCount);
+        guardTables.resize(re.guardCount);
         memoOn = true;
       }
     }
@@ -737,6 +744,23 @@ struct Search {
   // one or two bytes are searched eight bytes at a time.
   int lastGuarded(const RegexNode& node, int from, int low) {
     int at = from < n ? from : n - 1;
+    if (memoOn) {
+      // Heavy searches give back over the same stretches again and again.
+      std::vector<int>& table = guardTables[node.guardSlot];
+      if (table.empty()) {
+        const bool* guard = re.sets[node.guard].data();
+        table.resize(static_cast<size_t>(n - searchStart));
+        int last = searchStart - 1;
+        for (int p = searchStart; p < n; ++p) {
+          if (guard[text[p]]) last = p;
+          table[p - searchStart] = last;
+        }
+        steps += n - searchStart;
+      }
+      ++steps;
+      int found = at >= searchStart ? table[at - searchStart] : searchStart - 1;
+      return found < low ? low - 1 : found;
+    }
     steps += at - low + 1 > 0 ? (at - low + 1) / 8 + 1 : 1;
     if (node.guardBytes[0] >= 0) {
       const std::uint64_t ones = 0x0101010101010101ULL;
@@ -947,14 +971,12 @@ int Search::attempt(int s) {
           if (node.guard >= 0)
             count = lastGuarded(node, frame.pos + count, frame.pos + node.minCount) - frame.pos;
         } else {
-          const bool* guard = node.guard >= 0 ? re.sets[node.guard].data() : nullptr;
           for (;;) {
             count = memoLastOpen(memoSlot, frame.pos + count) - frame.pos;
-            if (count < node.minCount || guard == nullptr) break;
-            int at = frame.pos + count;
-            if (at < n && guard[text[at]]) break;
-            --count;
-            ++steps;
+            if (count < node.minCount || node.guard < 0) break;
+            int guarded = lastGuarded(node, frame.pos + count, frame.pos + node.minCount) - frame.pos;
+            if (guarded == count) break;
+            count = guarded;
           }
         }
         if (count < node.minCount) {
@@ -989,6 +1011,7 @@ Regex compileRegex(std::string_view pattern) {
   if (pattern.empty()) return regex;
   Parser p;
   p.pattern = pattern;
+  p.sets.reserve(pattern.size());  // at most one set per pattern byte
   Sequence root;
   parseSequence(p, root, false);
   if (!p.ok || !p.hasElement) return regex;
@@ -1005,9 +1028,11 @@ Regex compileRegex(std::string_view pattern) {
   regex.shortest = p.shortest;
   regex.hasBackReferences = p.hasBackReference;
   regex.groupCount = p.groups;
-  for (int c = 0; c < 256; ++c) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    regex.fold[c] = p.caseSensitive || !p.hasBackReference ? byte : upperCaseByte(byte);
+  if (p.hasBackReference) {
+    for (int c = 0; c < 256; ++c) {
+      unsigned char byte = static_cast<unsigned char>(c);
+      regex.fold[c] = p.caseSensitive ? byte : upperCaseByte(byte);
+    }
   }
 
   regex.sets = std::move(p.sets);
@@ -1067,6 +1092,7 @@ Regex compileRegex(std::string_view pattern) {
     }
     if (straightBack) {
       node.guard = firstSet;
+      node.guardSlot = regex.guardCount++;
       int members = 0;
       for (int c = 1; c < 256; ++c) {
         if (!regex.sets[firstSet][c]) continue;

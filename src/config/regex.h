@@ -50,6 +50,7 @@ struct RegexNode {
   // byte outside it behind are skipped.
   int guard = -1;
   int guardBytes[2] = {-1, -1};  // its members when it has one or two
+  int guardSlot = -1;             // index among the nodes with a guard
   // Unbounded kBytes whose set holds every byte but NUL and this one: its
   // runs end at the next such byte.
   int stopByte = -1;
@@ -66,6 +67,7 @@ struct Regex {
   int groupCount = 0;
   int memoCount = 0;               // nodes with a memoSlot
   int runCount = 0;                // nodes with a runSlot
+  int guardCount = 0;              // nodes with a guardSlot
   int maxDepth = 0;                // frames the matcher's stack can ever hold
   std::vector<RegexNode> nodes;    // nodes[0] is the entry, the last is kEnd
   std::vector<std::array<bool, 256>> sets;
@@ -75,7 +77,8 @@ struct Regex {
   // memoContextBegin[k + 1]).
   std::vector<int> memoContext;
   std::vector<int> memoContextBegin;
-  // Byte -> byte compared by back-references (the case rule).
+  // Byte -> byte compared by back-references (the case rule); filled only
+  // when the pattern has back-references.
   std::array<unsigned char, 256> fold{};
   // Bytes that can begin a match; firstByte >= 0 when there is only one.
   bool filterFirst = false;
@@ -92,7 +95,7 @@ RegexMatch regexSearch(const Regex& regex, std::string_view text, int start);
 RegexMatch regexSearch(std::string_view pattern, std::string_view text, int start);
 
 // The same search, with failed arrivals remembered once `visits` nodes were
-// tried (regexSearch waits for 20000; the result never depends on it). Lets
+// tried (regexSearch waits for 2000; the result never depends on it). Lets
 // tests compare the remembering matcher with the plain one.
 RegexMatch regexSearchRememberingAfter(const Regex& regex, std::string_view text, int start,
                                        long long visits);

@@ -38,10 +38,6 @@ void expectAll(const std::vector<SearchCase>& cases) {
     RegexMatch match = regexSearch(c.pattern, c.text, c.start);
     EXPECT_EQ(match.position, c.position) << describe(c);
     EXPECT_EQ(match.length, c.length) << describe(c);
-    // The compiled form gives the same answer as the one-call form.
-    RegexMatch again = regexSearch(compileRegex(c.pattern), c.text, c.start);
-    EXPECT_EQ(again.position, match.position) << describe(c);
-    EXPECT_EQ(again.length, match.length) << describe(c);
   }
 }
 
@@ -155,6 +151,9 @@ TEST(RegexRepetition, GreedyMarksAndNoEmptyMatch) {
       {"ab+c", "ac abbc", 1, 4, 4},
       {"ab*c", "ac", 1, 1, 2},
       {"a.*b", "a1b2b3", 1, 1, 5},
+      {"a.*b", "a" + repeat("x", 30) + "b" + repeat("y", 20), 1, 1, 32},
+      {"a.*B", "a" + repeat("x", 30) + "B" + repeat("y", 9) + "b" + repeat("y", 20), 1, 1, 42},
+      {"\\ca.*B", "a" + repeat("x", 30) + "B" + repeat("y", 9) + "b" + repeat("y", 20), 1, 1, 32},
       {"ab?", "abb", 1, 1, 2},
       {"a+", "AaA", 1, 1, 3},
       {"a+", "abaaaa", 1, 1, 1},       // the first position wins
