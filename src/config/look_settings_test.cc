@@ -47,6 +47,7 @@ TEST(LookSettingsTest, IntegersRoundHalvesToEvenAndKeepTheirRange) {
       {"CHOOSEBOX_FONTSIZE=20.6", 11},  // rounds out of it
       {"CHOOSEBOX_FONTSIZE=4.5", 11},   // 4, below the range
       {"CHOOSEBOX_FONTSIZE=12pt", 12},
+      {"CHOOSEBOX_FONTSIZE=14.499999999999999", 14},  // just below a half
       {"CHOOSEBOX_FONTSIZE=abc", 11},   // reads as 0, out of range
       {"CHOOSEBOX_FONTSIZE\t=12", 11},  // a tab makes the key unknown
       {";CHOOSEBOX_FONTSIZE=12", 11},

@@ -49,18 +49,28 @@ TEST(FoldersTest, MissingValuesAndFailingCallsLeaveFoldersEmptySilently) {
 }
 
 TEST(FoldersTest, TakesRegistryTextsUpToTheirFirstNul) {
-  SimPlatform sim;
-  sim.setRegistryBytes(kWindowsKey, "ProgramFilesDir", std::string("C:\\PF\0junk\0", 11));
-  RunState run(sim);
-  ASSERT_TRUE(findFolders(run));
-  EXPECT_EQ(run.folders.programFiles, "C:\\PF");
+  struct Case {
+    std::string bytes;
+    std::string folder;
+  } cases[] = {
+      {std::string("C:\\PF\0junk\0", 11), "C:\\PF"},
+      {"C:\\PF", "C:\\PF"},  // stored without its NUL: the buffer's zero fill ends it
+      {std::string(259, 'x'), std::string(259, 'x')},
+  };
+  for (const Case& c : cases) {
+    SimPlatform sim;
+    sim.setRegistryBytes(kWindowsKey, "ProgramFilesDir", c.bytes);
+    RunState run(sim);
+    ASSERT_TRUE(findFolders(run));
+    EXPECT_EQ(run.folders.programFiles, c.folder);
+  }
 }
 
 TEST(FoldersTest, AnEmptyOrUnterminatedProgramFilesValueEndsTheRun) {
   const std::string fixedText =
       "VTR can't find the path of 'Program Files' folder in registry.   \r\n\r\n"
       "Check your windows.   ";
-  for (const std::string& bytes : {std::string("\0", 1), std::string("C:\\PF")}) {
+  for (const std::string& bytes : {std::string("\0", 1), std::string(260, 'x')}) {
     SimPlatform sim;
     sim.setRegistryBytes(kWindowsKey, "ProgramFilesDir", bytes);
     RunState run(sim);

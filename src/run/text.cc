@@ -1,5 +1,6 @@
 #include "run/text.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -89,12 +90,31 @@ double readDecimal(std::string_view text) {
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  double value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
+  auto isDigit = [&](size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+  const size_t begin = i;
+  while (isDigit(i)) ++i;
+  const size_t integerEnd = i;
   if (i < text.size() && text[i] == '.') {
-    double scale = 0.1;
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
-      value += (text[i] - '0') * scale;
+    ++i;
+    while (isDigit(i)) ++i;
+  }
+  size_t end = i;
+  if (end > integerEnd && text[end - 1] == '.') --end;  // "7." reads as 7, "." as 0
+  if (end == begin) return 0;
+  // The digits are converted in one go so that the result is the double
+  // nearest to the written number; summing digit by digit drifts.
+  double value = 0;
+  std::errc ec = std::from_chars(text.data() + begin, text.data() + end, value,
+                                 std::chars_format::fixed)
+                      .ec;
+  if (ec == std::errc::result_out_of_range) {
+    // Too large for a double when a non-zero digit stands before the point,
+    // too small otherwise.
+    bool large = text.substr(begin, integerEnd - begin).find_first_not_of('0') !=
+                 std::string_view::npos;
+    value = large ? HUGE_VAL : 0.0;
+  } else if (ec != std::errc()) {
+    value = 0;
   }
   return negative ? -value : value;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 TEST(TextTest, TrimsSpacesOnlyNeverTabs) {
   EXPECT_EQ(trimSpaces("  a b  "), "a b");
   EXPECT_EQ(trimSpaces("\t a \t"), "\t a \t");
@@ -56,6 +59,34 @@ TEST(TextTest, ReadsDecimalNumbersUpToTheFirstForeignCharacter) {
       {"", 0},    {"12.5", 12.5}, {"1.2.3", 1.2},   {"- 5", 0}, {"007", 7},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(readDecimal(c.text), c.value) << c.text;
+}
+
+// Long fractions must come out as the nearest double, as a careful decimal
+// reader gives them: digit-by-digit sums drift and can push a value below a
+// half over it (14.499999999999999 read as 14.500000000000002 rounds to 15).
+TEST(TextTest, ReadsLongFractionsToTheNearestDouble) {
+  struct Case {
+    const char* text;
+    double value;
+    long long rounded;
+  } cases[] = {
+      {"14.499999999999999", 14.499999999999998, 14},
+      {"12.49999999999999999999", 12.5, 12},
+      {"0.3", 0.3, 0},
+      {"1.15", 1.15, 1},
+      {"-2.4999999999999999", -2.5, -2},
+      {"99.9999999999999", 99.9999999999999, 100},
+      {"7.", 7, 7},
+      {".5", 0.5, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readDecimal(c.text), c.value) << c.text;
+    EXPECT_EQ(roundHalfEven(readDecimal(c.text)), c.rounded) << c.text;
+  }
+  // Too many digits for a double: no crash, an infinite or vanishing value.
+  EXPECT_EQ(readDecimal(std::string(400, '9')), HUGE_VAL);
+  EXPECT_EQ(readDecimal("-" + std::string(400, '9')), -HUGE_VAL);
+  EXPECT_EQ(readDecimal("0." + std::string(400, '0') + "1"), 0.0);
 }
 
 TEST(TextTest, RoundsHalvesToTheEvenNeighbour) {
