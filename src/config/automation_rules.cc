@@ -1,5 +1,8 @@
 #include "config/automation_rules.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "config/command_line.h"
 #include "config/configuration.h"
 #include "config/configuration_error.h"
@@ -37,18 +40,22 @@ bool matches(const Regex& pattern, std::string_view text) {
   return regexSearch(pattern, text, 1).position == 1;
 }
 
-const Collection* findCollection(const std::vector<Collection>& collections,
-                                 const std::string& name) {
-  for (const Collection& c : collections)
-    if (c.name == name) return &c;
-  return nullptr;
-}
+// The collections in definition order, with an index by name so that a
+// section with many statements is read in linear time. Names are unique: a
+// second definition is refused before it is added.
+struct CollectionTable {
+  std::vector<Collection> entries;
+  std::unordered_map<std::string, size_t> byName;
 
-bool isPlayerSection(const std::vector<std::string>& playerNames, const std::string& name) {
-  for (const std::string& p : playerNames)
-    if (p == name) return true;
-  return false;
-}
+  const Collection* find(const std::string& name) const {
+    auto it = byName.find(name);
+    return it == byName.end() ? nullptr : &entries[it->second];
+  }
+  void add(std::string name, std::string extensions) {
+    byName.emplace(name, entries.size());
+    entries.push_back({std::move(name), std::move(extensions)});
+  }
+};
 
 // The player name of an IFONLY or IFMIXED remainder: the text between the
 // first double quote and the closing one at the end, spaces trimmed.
@@ -64,9 +71,11 @@ RuleFailure fail(int message, std::vector<std::string> details) {
 
 // The state that grows while the statements are read in order.
 struct RuleReader {
-  const std::vector<std::string>& playerNames;
-  std::vector<Collection> collections;
+  std::unordered_set<std::string> playerNames;
+  CollectionTable collections;
   AutomationRules rules;
+
+  bool isPlayerSection(const std::string& name) const { return playerNames.count(name) > 0; }
 
   std::optional<RuleFailure> collection(const std::string& statement,
                                         const std::string& remainder) {
@@ -75,8 +84,8 @@ struct RuleReader {
     std::string name = trimSpaces(std::string_view(remainder).substr(0, equals));
     std::string list = trimSpaces(std::string_view(remainder).substr(equals + 1));
     if (list.empty() || list.back() != ';') list += ';';
-    if (findCollection(collections, name)) return fail(52, {name});
-    collections.push_back({name, list});
+    if (collections.find(name)) return fail(52, {name});
+    collections.add(name, list);
     return std::nullopt;
   }
 
@@ -90,19 +99,19 @@ struct RuleReader {
     std::string name = joined.substr(0, equals);
     std::string expression = joined.substr(equals + 1);
     if (expression.find("++") != std::string::npos) return fail(51, {statement, "++"});
-    if (findCollection(collections, name)) return fail(52, {name});
+    if (collections.find(name)) return fail(52, {name});
     std::string list;
     size_t start = 0;
     for (;;) {
       size_t plus = expression.find('+', start);
       std::string part = expression.substr(start, plus == std::string::npos ? plus : plus - start);
-      const Collection* source = findCollection(collections, part);
+      const Collection* source = collections.find(part);
       if (!source) return fail(53, {statement, part});
       list += source->extensions;
       if (plus == std::string::npos) break;
       start = plus + 1;
     }
-    collections.push_back({name, list});
+    collections.add(name, list);
     return std::nullopt;
   }
 
@@ -110,7 +119,7 @@ struct RuleReader {
                                             const std::string& remainder) {
     if (!matches(patterns().setBasicFilter, remainder)) return fail(51, {statement});
     std::string name = remainder.substr(remainder.rfind(' ') + 1);
-    const Collection* source = findCollection(collections, name);
+    const Collection* source = collections.find(name);
     if (!source) return fail(53, {statement, name});
     rules.basicFilter = source->extensions;
     return std::nullopt;
@@ -120,11 +129,11 @@ struct RuleReader {
     if (!matches(patterns().ifOnly, remainder)) return fail(51, {statement});
     // A name written against THEN passes the pattern and is looked up whole.
     std::string name = trimSpaces(std::string_view(remainder).substr(0, remainder.find(' ')));
-    const Collection* source = findCollection(collections, name);
+    const Collection* source = collections.find(name);
     if (!source) return fail(53, {statement, name});
     std::string player = quotedPlayer(remainder);
     if (player.empty()) return fail(53, {statement});
-    if (!isPlayerSection(playerNames, player)) return fail(55, {statement, player});
+    if (!isPlayerSection(player)) return fail(55, {statement, player});
     rules.onlyRules.push_back({source->extensions, player});
     return std::nullopt;
   }
@@ -133,7 +142,7 @@ struct RuleReader {
     if (!matches(patterns().ifMixed, remainder)) return fail(51, {statement});
     std::string player = quotedPlayer(remainder);
     if (player.empty()) return fail(53, {statement});
-    if (!isPlayerSection(playerNames, player)) return fail(55, {statement, player});
+    if (!isPlayerSection(player)) return fail(55, {statement, player});
     rules.mixedPlayer = player;
     return std::nullopt;
   }
@@ -182,7 +191,7 @@ std::vector<std::string> ruleStatements(const std::vector<std::string>& lines) {
 
 ParsedRules parseRuleStatements(const std::vector<std::string>& statements,
                                 const std::vector<std::string>& playerNames) {
-  RuleReader reader{playerNames, {}, {}};
+  RuleReader reader{{playerNames.begin(), playerNames.end()}, {}, {}};
   ParsedRules parsed;
   for (const std::string& statement : statements) {
     parsed.failure = reader.statement(statement);

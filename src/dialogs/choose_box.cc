@@ -1,6 +1,7 @@
 #include "dialogs/choose_box.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "config/configuration.h"
 #include "config/configuration_error.h"
@@ -35,6 +36,7 @@ constexpr int kOptionHeight = 24;
 constexpr int kOptionGap = 5;            // an option is this much narrower than its column
 constexpr int kWorkAreaHeightAllowance = 35;
 constexpr int kWindowFontFaceLength = 31;
+constexpr long long kMaxCoordinate = std::numeric_limits<int>::max();
 
 // Floor division, also for negative numerators.
 int divideDown(int numerator, int denominator) {
@@ -128,7 +130,11 @@ DialogDescription describeChooseBox(const std::vector<std::string>& players,
     label.id = kChooseFirstLabelId + labelNumber++;
     label.kind = ControlKind::Label;
     label.text = message.text;
-    label.rect = {message.x, message.y, size(width - message.x),
+    // MESSAGE_X takes any 32-bit value, so W - x is worked out in 64 bits and
+    // kept within the field.
+    const long long labelWidth = static_cast<long long>(width) - message.x;
+    label.rect = {message.x, message.y,
+                  size(static_cast<int>(std::min<long long>(labelWidth, kMaxCoordinate))),
                   2 * (look.chooseBoxFontSize + 1)};
     label.textColor = message.color;
     label.background = background;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "config/look_settings.h"
 #include "messages/message_table.h"
 #include "platform/platform-sim.h"
@@ -276,6 +278,30 @@ TEST(ChooseBoxLayoutTest, DescribesEveryControlInCreationOrder) {
   EXPECT_EQ(box.controls[0].background, 0x123456u);
   EXPECT_EQ(box.controls[1].rect, (Rect{400, 30, 0, 26}));
   EXPECT_EQ(box.controls[1].textColor, 0u);
+}
+
+TEST(ChooseBoxLayoutTest, LabelWidthReachesTheRightEdgeWhateverTheLabelsX) {
+  // MESSAGE_X takes any 32-bit value; W - x must not wrap around.
+  struct Case {
+    int x;
+    int width;
+  } cases[] = {
+      {0, 350},
+      {-5, 355},
+      {350, 0},
+      {std::numeric_limits<int>::max(), 0},
+      {-2147483000, 2147483350},
+      {-2147483400, std::numeric_limits<int>::max()},
+      {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()},
+  };
+  MessageTable messages;
+  for (const Case& c : cases) {
+    LookSettings look = lookWithFrames(0);
+    look.printMessages = {{"Far", c.x, 7, 0}};
+    DialogDescription box = describeChooseBox(playerNames(1), look, messages, kScreen);
+    ASSERT_FALSE(box.controls.empty());
+    EXPECT_EQ(box.controls[0].rect, (Rect{c.x, 7, c.width, 24})) << c.x;
+  }
 }
 
 TEST(ChooseBoxLayoutTest, PositionIsCentredOnlyWhenBothCoordinatesAreZero) {

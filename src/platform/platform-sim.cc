@@ -438,10 +438,10 @@ std::optional<std::string> SimPlatform::readFile(const std::string& path) {
 }
 
 // Whether a file may be created or replaced at path: its folder exists and
-// is not write-protected, and no folder, locked file or read-only file stands
-// there. A copy (which creates the target over the old one) also fails over a
-// hidden or system file; a write replaces the old file by a new one, which
-// works for those.
+// is not write-protected, and no folder or read-only file stands there. A
+// copy (which creates the target over the old one) also fails over a hidden
+// or system file; a write replaces the old file by a new one, which works for
+// those. A file that cannot be opened for reading can still be replaced.
 bool SimPlatform::canReplace(std::string_view path, bool overHiddenOrSystem,
                              std::string* key) const {
   std::optional<ParsedPath> parsed = parsePath(path);
@@ -454,7 +454,7 @@ bool SimPlatform::canReplace(std::string_view path, bool overHiddenOrSystem,
   const Entry& entry = existing->second;
   uint32_t refused = kAttributeReadOnly;
   if (!overHiddenOrSystem) refused |= kAttributeHidden | kAttributeSystem;
-  return !entry.folder && !entry.unreadable && !(entry.attributes & refused);
+  return !entry.folder && !(entry.attributes & refused);
 }
 
 bool SimPlatform::writeFile(const std::string& path, const std::string& bytes) {
@@ -464,6 +464,7 @@ bool SimPlatform::writeFile(const std::string& path, const std::string& bytes) {
     Entry& entry = ensureEntry(path, false);
     entry.content = bytes;
     entry.attributes = kAttributeArchive;  // a new file, whatever the old one had
+    entry.unreadable = false;
   }
   SimEvent event;
   event.kind = SimEvent::Kind::Write;
@@ -485,6 +486,7 @@ bool SimPlatform::copyFile(const std::string& from, const std::string& to) {
     Entry& target = ensureEntry(to, false);
     target.content = content;
     target.attributes = attributes;
+    target.unreadable = false;
   }
   SimEvent event;
   event.kind = SimEvent::Kind::Copy;

@@ -9,7 +9,7 @@
 // lists its entries in the order in which they were added (an implied parent
 // folder at the place of its first mention, the program's own file first in
 // its folder); "*" and "?" masks; the attribute bits; copies and writes that
-// fail in a write-protected or missing folder or over a read-only or locked
+// fail in a write-protected or missing folder or over a read-only
 // file (a copy also over a hidden or system file); registry texts with their
 // NUL and the 260-byte buffer; the code page 1252 and its conversion to
 // UTF-16.
@@ -161,7 +161,7 @@ struct SimPlatform : Platform {
   // Adds a folder (and the folders above it), or sets the attributes of an
   // existing one.
   void addFolder(const std::string& path, uint32_t attributes = 0);
-  // A file that exists but cannot be opened (reading, overwriting, copying).
+  // A file that exists but cannot be opened for reading (nor copied from).
   void setUnreadable(const std::string& path, bool unreadable = true);
   // A folder in which files cannot be created, overwritten or copied to.
   void setDenyWrite(const std::string& folder, bool denyWrite = true);

@@ -179,13 +179,17 @@ TEST(SimPlatformFiles, WriteFileCreatesOrReplacesAndFailsWithoutHarm) {
   EXPECT_TRUE(sim.writeFile("C:\\x\\system.txt", "s2"));
   EXPECT_EQ(sim.fileContent("C:\\x\\hidden.txt"), "h2");
   EXPECT_EQ(sim.attributes("C:\\x\\system.txt"), uint32_t{kAttributeArchive});
+  // A file that cannot be opened for reading is replaced all the same, and
+  // the new one can be read.
+  EXPECT_TRUE(sim.writeFile("C:\\x\\locked.txt", "l2"));
+  EXPECT_EQ(sim.readFile("C:\\x\\locked.txt"), "l2");
 
   struct Case {
     const char* path;
     const char* oldContent;  // nullptr: there is no file afterwards either
   };
   const Case failures[] = {
-      {"C:\\x\\ro.txt", "ro"},         {"C:\\x\\locked.txt", "l"},
+      {"C:\\x\\ro.txt", "ro"},
       {"C:\\locked\\in.txt", "in"},    {"C:\\locked\\new.txt", nullptr},
       {"C:\\missing\\new.txt", nullptr}, {"C:\\x", nullptr},
       {"C:\\x\\old.txt\\", nullptr},
@@ -201,12 +205,12 @@ TEST(SimPlatformFiles, WriteFileCreatesOrReplacesAndFailsWithoutHarm) {
   EXPECT_EQ(sim.fileContent("C:\\x\\old.txt"), "new");
 
   // One event per call, with the path as the program gave it.
-  ASSERT_EQ(sim.events.size(), 4u + std::size(failures));
+  ASSERT_EQ(sim.events.size(), 5u + std::size(failures));
   EXPECT_EQ(sim.events[1].kind, SimEvent::Kind::Write);
   EXPECT_EQ(sim.events[1].path, "C:\\x\\fresh.txt");
   EXPECT_EQ(sim.events[1].bytes, "fresh");
   EXPECT_TRUE(sim.events[1].ok);
-  EXPECT_FALSE(sim.events[4].ok);
+  EXPECT_FALSE(sim.events[5].ok);
 }
 
 TEST(SimPlatformFiles, CopyOverwritesAndFailsLikeWindows) {

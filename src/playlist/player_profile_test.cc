@@ -176,6 +176,8 @@ TEST(PlayerProfileTest, ReportsTheFirstProblemAndOpensTheConfiguration) {
       {"empty PLAYER", section({"PLAYER=", kExtension, kCodeLine}), "M15 PLAYER"},
       {"no EXTENSION", section({kPlayer, kCodeLine}), "M16 PLAYER"},
       {"no CODELINE", section({kPlayer, kExtension}), "M17 PLAYER"},
+      {"an empty section lacks PLAYER first", section({}), "M15 PLAYER"},
+      {"EXTENSION is checked before CODELINE", section({kPlayer}), "M16 PLAYER"},
       {"missing program",
        section({"PLAYER=C:\\Players\\gone.exe", kExtension, kCodeLine}),
        "M10 PLAYER\r\n\r\nC:\\Players\\gone.exe   "},

@@ -37,6 +37,8 @@ TEST(ReadBackTest, CutsEntriesOutOfOldPlaylistLines) {
        "", {"C:\\a.mp3", "C:\\b.mp3"}, 0, ""},
       {"cuts are searched beyond the first match", "x a=C:\\q.mp3;\r\n", "x", "=", ";",
        {"C:\\q.mp3"}, 0, ""},
+      {"the left cut is searched from the first match on, not from the line start",
+       "a=b x=C:\\y.mp3", "x=.+", "=", "", {"C:\\y.mp3"}, 0, ""},
       {"a cut of spaces gives an empty entry", "a=   ;", "a", "=", ";", {""}, 0, ""},
       {"first match stops where the entry begins", pls, "^File[0-9]+=", "=", "", {}, 9,
        "File1=C:\\Music\\a.mp3"},

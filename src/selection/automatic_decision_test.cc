@@ -37,6 +37,9 @@ TEST(AutomaticDecisionTest, PicksTheOnlyRuleOrTheMixedPlayer) {
       {"only files of no collection", {"TXT"}, "M"},
       {"MP lies inside MP3;WAV;", {"MP"}, "A"},
       {"3;W lies inside it too", {"3;W", "WAV"}, "A"},
+      // An entry such as "b. " has a blank extension, which every list holds.
+      {"a blank extension counts for the first rule", {"", "MP3"}, "A"},
+      {"a blank extension and a video", {"", "AVI"}, "M"},
       {"nothing accepted", {}, ""},
   };
   const AutomationRules rules = standardRules();

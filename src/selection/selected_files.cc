@@ -23,9 +23,9 @@ std::optional<std::vector<std::string>> readListFile(RunState& run) {
   return pending;
 }
 
-std::string entryExtension(std::string_view entry) {
+std::optional<std::string> entryExtension(std::string_view entry) {
   size_t dot = entry.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || dot + 1 == entry.size()) return std::string();
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == entry.size()) return std::nullopt;
   return upperCase(trimSpaces(entry.substr(dot + 1)));
 }
 
@@ -48,14 +48,15 @@ bool buildFileSet(RunState& run, std::vector<std::string> pending, const std::st
       }
       continue;
     }
-    std::string extension = entryExtension(pending[i]);
+    std::optional<std::string> extension = entryExtension(pending[i]);
     if (!acceptEverything) {
-      // A plain substring search, so the filter MP3; also takes P3 and 3.
-      if (extension.empty() || filter.find(extension + ';') == std::string::npos) continue;
+      // A plain substring search, so the filter MP3; also takes P3 and 3,
+      // and a blank extension (searched for as ";" alone) passes any filter.
+      if (!extension || filter.find(*extension + ';') == std::string::npos) continue;
     }
     // The entry is not visited again: it moves into the file set.
     fileSet.push_back(std::move(pending[i]));
-    if (onAccepted) onAccepted(extension);
+    if (onAccepted) onAccepted(extension.value_or(std::string()));
   }
   if (fileSet.empty()) {
     showMessage(run,

@@ -17,8 +17,9 @@ struct RunState;
 std::optional<std::vector<std::string>> readListFile(RunState& run);
 
 // Extension of an entry: the text after its last ".", spaces trimmed,
-// upper-cased; empty when there is none.
-std::string entryExtension(std::string_view entry);
+// upper-cased. Nothing when the entry has no "." or its last "." is its first
+// or last character; an entry such as "a. " has the blank extension "".
+std::optional<std::string> entryExtension(std::string_view entry);
 
 // Expands the folders of the pending list and fills run.fileSet with the
 // files that pass the filter. acceptEverything: the filter is an empty player

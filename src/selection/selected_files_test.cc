@@ -35,18 +35,21 @@ struct SelectionRun {
 };
 
 TEST(SelectedFilesTest, ExtensionIsTheTrimmedUpperCasedTextAfterTheLastDot) {
-  const std::pair<std::string, std::string> cases[] = {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
       {"C:\\a.mp3", "MP3"},
       {"C:\\a.Mp3", "MP3"},
       {"C:\\a.tar.gz", "GZ"},
       {"C:\\a.mp3 ", "MP3"},
       {"C:\\a. ogg", "OGG"},
+      {"C:\\a.\tmp3", "\tMP3"},  // only spaces are trimmed
       {"C:\\my.dir\\readme", "DIR\\README"},
-      {"C:\\x\\readme", ""},
-      {"C:\\x\\readme.", ""},
-      {".mp3", ""},  // the dot is the first character
+      {"C:\\x\\readme", std::nullopt},
+      {"C:\\x\\readme.", std::nullopt},
+      {".mp3", std::nullopt},  // the dot is the first character
+      // The dot is not the last character, so there is an extension; it is
+      // blank once trimmed.
       {"C:\\x\\a. ", ""},
-      {"", ""},
+      {"", std::nullopt},
   };
   for (const auto& [entry, extension] : cases) EXPECT_EQ(entryExtension(entry), extension) << entry;
 }
@@ -126,6 +129,8 @@ TEST(SelectedFilesTest, FilterIsASubstringSearchOfExtensionAndSemicolon) {
       {"C:\\my.dir\\readme", "MP3;", false, false},
       {"C:\\x\\readme", "MP3;", false, false},
       {"C:\\x\\readme.", ";", false, false},  // no extension is never in a filter
+      // A blank extension is searched for as ";" alone, which every filter holds.
+      {"C:\\x\\a. ", "MP3;", false, true},
       {"C:\\my.dir\\readme", "", true, true},
       {"C:\\x\\readme", "", true, true},
       {"C:\\missing\\gone.mp3", "MP3;", false, true},  // no existence test
