@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the project builds and tests with. Quick when
+# Installs the Debian 12 packages the project builds and tests with (with their
+# recommended packages: Wine draws its dialogs with the fonts and X libraries it
+# recommends, and the end-to-end tests were made that way). Quick when
 # everything is already there.
 set -euo pipefail
 packages=(
   cmake make g++ pkg-config zip
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libpcre2-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-  wine64 xvfb x11-utils xdotool imagemagick
+  wine wine64 xvfb x11-utils xdotool imagemagick python3 unzip
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -16,5 +18,5 @@ if ((${#missing[@]})); then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
