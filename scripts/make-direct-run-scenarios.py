@@ -234,12 +234,12 @@ def playlist_path(extension):
 
 def scenario(fmt, changes, old=None, old_attributes=None, answers=(), deny_write=False,
              messages=()):
-    spec = FORMATS[fmt]
+    layout = FORMATS[fmt]
     files = [
         {"path": PROGRAM_FOLDER + "Default.LNG",
          "text": language_text(QUESTION_NUMBERS + tuple(messages))},
         {"path": PROGRAM_FOLDER + "VNTRL_Look.INI", "text": LOOK},
-        {"path": PROGRAM_FOLDER + "VNTRL.INI", "text": configured(spec["section"], changes)},
+        {"path": PROGRAM_FOLDER + "VNTRL.INI", "text": configured(layout["section"], changes)},
     ]
     if old is not None:
         entry = {"path": playlist_path(fmt)}
@@ -254,11 +254,11 @@ def scenario(fmt, changes, old=None, old_attributes=None, answers=(), deny_write
         files.append({"path": PROGRAM_FOLDER, "denyWrite": True})
     files += [
         {"path": "C:\\Windows\\notepad.exe"},
-        {"path": spec["player"]},
+        {"path": layout["player"]},
         {"path": LIST_FILE, "text": LIST_TEXT},
     ] + SELECTION_FILES
     data = {
-        "commandLine": "\"" + PROGRAM_FOLDER + "Vantorel.exe\" " + spec["section"] + ":" + LIST_FILE,
+        "commandLine": "\"" + PROGRAM_FOLDER + "Vantorel.exe\" " + layout["section"] + ":" + LIST_FILE,
         "registry": {"ProgramFilesDir": PROGRAM_FILES},
         "files": files,
     }
@@ -283,8 +283,8 @@ def emit(name, data, transcript):
 
 
 def main():
-    for fmt, spec in FORMATS.items():
-        section = spec["section"]
+    for fmt, layout in FORMATS.items():
+        section = layout["section"]
         path = playlist_path(fmt)
         clear = line({"event": "clearAttributes", "path": path})
 
@@ -296,33 +296,33 @@ def main():
              [write_event(path, playlist_bytes(section, FILE_SET, 0)), player_start(fmt)])
         for unicode, name in ((1, "utf16"), (2, "utf8")):
             emit(f"direct-{fmt}-new-{name}",
-                 scenario(fmt, {"UNICODE": str(unicode), "WRITINGMODE": "2"}, old=spec["old"]),
+                 scenario(fmt, {"UNICODE": str(unicode), "WRITINGMODE": "2"}, old=layout["old"]),
                  [clear, write_event(path, playlist_bytes(section, FILE_SET, unicode)),
                   player_start(fmt)])
 
         # Adding, after and before the old entries. The old playlist is
         # read-only: its attributes are cleared before it is rewritten.
-        after = spec["retained"] + FILE_SET
-        before = FILE_SET + spec["retained"]
+        after = layout["retained"] + FILE_SET
+        before = FILE_SET + layout["retained"]
         emit(f"direct-{fmt}-add-after",
              scenario(fmt, {"UNICODE": "0", "WRITINGMODE": "1", "APPENDPOSITION": "0"},
-                      old=spec["old"], old_attributes="RA"),
+                      old=layout["old"], old_attributes="RA"),
              [clear, write_event(path, playlist_bytes(section, after, 0)), player_start(fmt)])
         emit(f"direct-{fmt}-add-before",
              scenario(fmt, {"UNICODE": "0", "WRITINGMODE": "1", "APPENDPOSITION": "1"},
-                      old=spec["old"]),
+                      old=layout["old"]),
              [clear, write_event(path, playlist_bytes(section, before, 0)), player_start(fmt)])
 
         # The question, answered each way.
         ask = {"UNICODE": "0", "WRITINGMODE": "2", "APPENDPOSITION": "1"}
-        emit(f"direct-{fmt}-ask-new", scenario(fmt, ask, old=spec["old"], answers=[click(101)]),
+        emit(f"direct-{fmt}-ask-new", scenario(fmt, ask, old=layout["old"], answers=[click(101)]),
              [clear, question_event(1), write_event(path, playlist_bytes(section, FILE_SET, 0)),
               player_start(fmt)])
-        emit(f"direct-{fmt}-ask-add", scenario(fmt, ask, old=spec["old"], answers=[click(102)]),
+        emit(f"direct-{fmt}-ask-add", scenario(fmt, ask, old=layout["old"], answers=[click(102)]),
              [clear, question_event(2), write_event(path, playlist_bytes(section, before, 0)),
               player_start(fmt)])
         emit(f"direct-{fmt}-ask-stop",
-             scenario(fmt, ask, old=spec["old"], old_attributes="RHS", answers=[click(103)]),
+             scenario(fmt, ask, old=layout["old"], old_attributes="RHS", answers=[click(103)]),
              [clear, question_event(0)])
 
     # The other ways out of the question: Enter presses "New playlist",
