@@ -602,7 +602,36 @@ int Win32Platform::runDialog(const DialogDescription& description, const DialogH
 // ---------------------------------------------------------------------------
 // Processes, text, clock
 
+// The program file that a command line starting with a bare name (no quote,
+// no folder) runs: looked up in the given folders only (the program's own
+// folder, the System folder and the Windows folder), ".exe" added when the
+// name has no extension. The system's own search would also look in the
+// current folder, which is whatever folder the file manager shows; a
+// "Notepad.exe" planted there must not run. Nothing when the line names a
+// path (it is then run as it stands); empty when the bare name is found in
+// none of the folders.
+static std::optional<std::string> bareProgramPath(const std::string& commandLine,
+                                                  const std::vector<std::string>& folders) {
+  if (commandLine.empty() || commandLine[0] == '"') return std::nullopt;
+  std::string name = commandLine.substr(0, commandLine.find_first_of(" \t"));
+  if (name.find_first_of("\\/:") != std::string::npos) return std::nullopt;
+  if (name.find('.') == std::string::npos) name += ".exe";
+  for (std::string folder : folders) {
+    if (folder.empty()) continue;
+    if (folder.back() != '\\') folder += '\\';
+    DWORD attributes = GetFileAttributesA((folder + name).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return folder + name;
+  }
+  return std::string();
+}
+
 bool Win32Platform::startProcess(const std::string& commandLine, int showState) {
+  const std::string module = programFilePath();
+  std::optional<std::string> program = bareProgramPath(
+      commandLine, {module.substr(0, module.rfind('\\')), systemFolder().value_or(""),
+                    windowsFolder().value_or("")});
+  if (program && program->empty()) return false;
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');
   STARTUPINFOA startup{};
@@ -610,8 +639,8 @@ bool Win32Platform::startProcess(const std::string& commandLine, int showState) 
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = static_cast<WORD>(showState);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process))
+  if (!CreateProcessA(program ? program->c_str() : nullptr, line.data(), nullptr, nullptr, FALSE,
+                      0, nullptr, nullptr, &startup, &process))
     return false;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);

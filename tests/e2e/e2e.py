@@ -366,10 +366,11 @@ def perform(h, action, event, close_with):
         raise Failure(f"unknown action {action!r}")
 
 
-def run(h, case, argument, answers, during=None, close_with=None):
+def run(h, case, argument, answers, during=None, close_with=None, current_folder=None):
     """Runs the program with the case's folder and the given command-line
-    argument, against both the simulator and Wine. Returns the simulator's
-    transcript and the files after the run."""
+    argument, against both the simulator and Wine (in current_folder, when
+    given, as the file manager starts it in the folder it shows). Returns the
+    simulator's transcript and the files after the run."""
     ua = h.ua
     close_with = close_with or {}
     command_line = case.command(argument)
@@ -377,7 +378,7 @@ def run(h, case, argument, answers, during=None, close_with=None):
     transcript = run_sim(h, case.scenario(command_line, answers))
     before = case.snapshot()
 
-    ua("start", command_line)
+    ua("start", command_line, *([current_folder] if current_folder else []))
     ui_events = [e for e in transcript if e["event"] in ("messagebox", "dialog")]
     for index, event in enumerate(ui_events):
         answer = answers[index] if index < len(answers) else None
@@ -572,7 +573,12 @@ def configuration_error_opens_the_named_file_in_notepad(h):
     other = case.add("Other Setup.INI", player_section("Alpha", "y.exe") + "; not the default\r\n")
     listing = case.add("list.txt", case.folder + "a.mp3\r\n")
     case.add("a.mp3")
-    transcript, _ = run(h, case, f"Missing Player:{listing}/Other Setup.INI", [{"messagebox": 1}])
+    # A "Notepad.exe" in the folder the file manager shows must not be the
+    # editor that runs: had it run, it would leave its record file there.
+    downloads = case.folder + "Downloads"
+    case.binary("Downloads\\Notepad.exe", h.windows_build / "fakeplayer.exe")
+    transcript, _ = run(h, case, f"Missing Player:{listing}/Other Setup.INI", [{"messagebox": 1}],
+                        current_folder=downloads)
     equal(messages(transcript), [("There is no section MISSING PLAYER.", TITLE, 64)], "messages")
     equal(starts(transcript), [(f'Notepad.exe "{other}"', 1)], "editor start")
 

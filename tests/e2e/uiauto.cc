@@ -391,10 +391,12 @@ std::string run(Session& session, const std::vector<std::string>& args) {
   if (command == "start") {
     if (!need(1)) return fail(command, "no command line");
     std::wstring line = widen(args[1]);
+    // An optional second argument is the current folder of the new process.
+    std::wstring folder = need(2) ? widen(args[2]) : std::wstring();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &session.child))
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &session.child))
       return fail(command, "CreateProcess failed: " + number(GetLastError()));
     session.started = true;
     WaitForInputIdle(session.child.hProcess, 5000);
