@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "run/text.h"
+
 namespace {
 
 using Json = nlohmann::json;
@@ -67,6 +69,11 @@ long long integer(const Json& value, const std::string& where, long long least, 
   return n;
 }
 
+int intValue(const Json& value, const std::string& where) {
+  return static_cast<int>(
+      integer(value, where, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 bool boolean(const Json& value, const std::string& where) {
   if (!value.is_boolean()) wrongType(where, value, "a boolean");
   return value.get<bool>();
@@ -75,11 +82,10 @@ bool boolean(const Json& value, const std::string& where) {
 std::string hexBytes(const Json& value, const std::string& where) {
   if (!value.is_string()) wrongType(where, value, "a string");
   const std::string& digits = value.get_ref<const std::string&>();
-  auto nibble = [&](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    unusable(where, "holds a character that is no hexadecimal digit");
+  auto nibble = [&](char c) {
+    const int digit = hexDigitValue(c);
+    if (digit < 0) unusable(where, "holds a character that is no hexadecimal digit");
+    return digit;
   };
   if (digits.size() % 2 != 0) unusable(where, "has an odd number of hexadecimal digits");
   std::string bytes;
@@ -136,10 +142,8 @@ WorkArea workArea(const Json& value) {
   const std::string where = "workArea";
   if (!value.is_array() || value.size() != 4)
     unusable(where, "must be an array of four integers [left, top, right, bottom]");
-  const long long least = std::numeric_limits<int>::min();
-  const long long most = std::numeric_limits<int>::max();
   int n[4];
-  for (size_t i = 0; i < 4; ++i) n[i] = static_cast<int>(integer(value[i], element(where, i), least, most));
+  for (size_t i = 0; i < 4; ++i) n[i] = intValue(value[i], element(where, i));
   return WorkArea{n[0], n[1], n[2], n[3]};
 }
 
@@ -215,9 +219,7 @@ SimAction action(const Json& value, const std::string& where, int codePage) {
   if (value.contains("select"))
     return SimAction::select(codePageText(value["select"], member(where, "select"), codePage));
   if (value.contains("click"))
-    return SimAction::click(static_cast<int>(integer(value["click"], member(where, "click"),
-                                                     std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max())));
+    return SimAction::click(intValue(value["click"], member(where, "click")));
   if (value.contains("key")) {
     const Json& key = value["key"];
     if (!key.is_string()) wrongType(member(where, "key"), key, "a string");
@@ -238,10 +240,7 @@ void loadAnswers(const Json& answers, SimPlatform& sim) {
     if (!answer.is_object()) wrongType(where, answer, "an object");
     if (answer.contains("messagebox")) {
       checkKeys(answer, where, {"messagebox"});
-      sim.answerMessageBox(static_cast<int>(integer(answer["messagebox"],
-                                                    member(where, "messagebox"),
-                                                    std::numeric_limits<int>::min(),
-                                                    std::numeric_limits<int>::max())));
+      sim.answerMessageBox(intValue(answer["messagebox"], member(where, "messagebox")));
       continue;
     }
     checkKeys(answer, where, {"dialog", "actions"});

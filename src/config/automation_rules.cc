@@ -1,5 +1,6 @@
 #include "config/automation_rules.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -20,7 +21,8 @@ struct Collection {
   std::string extensions;
 };
 
-// The remainder of each statement must match its keyword's pattern.
+// The remainder of each statement must match its keyword's pattern from its
+// first byte to its end.
 struct StatementPatterns {
   Regex collection = compileRegex("^[A-Z0-9]+ *= *[A-Z0-9;]+$");
   Regex mergeInto = compileRegex("^[A-Z0-9]+=[A-Z0-9][A-Z0-9+]+[A-Z0-9]$");
@@ -32,12 +34,6 @@ struct StatementPatterns {
 const StatementPatterns& patterns() {
   static const StatementPatterns compiled;
   return compiled;
-}
-
-// A whole-line test: the anchored pattern must match from the first byte on
-// (a match behind a LF inside the statement does not count).
-bool matches(const Regex& pattern, std::string_view text) {
-  return regexSearch(pattern, text, 1).position == 1;
 }
 
 // The collections in definition order, with an index by name so that a
@@ -79,7 +75,7 @@ struct RuleReader {
 
   std::optional<RuleFailure> collection(const std::string& statement,
                                         const std::string& remainder) {
-    if (!matches(patterns().collection, remainder)) return fail(51, {statement});
+    if (!regexMatchesAtStart(patterns().collection, remainder)) return fail(51, {statement});
     size_t equals = remainder.find('=');
     std::string name = trimSpaces(std::string_view(remainder).substr(0, equals));
     std::string list = trimSpaces(std::string_view(remainder).substr(equals + 1));
@@ -91,10 +87,8 @@ struct RuleReader {
 
   std::optional<RuleFailure> mergeInto(const std::string& statement,
                                        const std::string& remainder) {
-    std::string joined;
-    for (char c : remainder)
-      if (c != ' ') joined += c;
-    if (!matches(patterns().mergeInto, joined)) return fail(51, {statement});
+    const std::string joined = replaceAll(remainder, " ", "");
+    if (!regexMatchesAtStart(patterns().mergeInto, joined)) return fail(51, {statement});
     size_t equals = joined.find('=');
     std::string name = joined.substr(0, equals);
     std::string expression = joined.substr(equals + 1);
@@ -117,7 +111,7 @@ struct RuleReader {
 
   std::optional<RuleFailure> setBasicFilter(const std::string& statement,
                                             const std::string& remainder) {
-    if (!matches(patterns().setBasicFilter, remainder)) return fail(51, {statement});
+    if (!regexMatchesAtStart(patterns().setBasicFilter, remainder)) return fail(51, {statement});
     std::string name = remainder.substr(remainder.rfind(' ') + 1);
     const Collection* source = collections.find(name);
     if (!source) return fail(53, {statement, name});
@@ -126,7 +120,7 @@ struct RuleReader {
   }
 
   std::optional<RuleFailure> ifOnly(const std::string& statement, const std::string& remainder) {
-    if (!matches(patterns().ifOnly, remainder)) return fail(51, {statement});
+    if (!regexMatchesAtStart(patterns().ifOnly, remainder)) return fail(51, {statement});
     // A name written against THEN passes the pattern and is looked up whole.
     std::string name = trimSpaces(std::string_view(remainder).substr(0, remainder.find(' ')));
     const Collection* source = collections.find(name);
@@ -139,7 +133,7 @@ struct RuleReader {
   }
 
   std::optional<RuleFailure> ifMixed(const std::string& statement, const std::string& remainder) {
-    if (!matches(patterns().ifMixed, remainder)) return fail(51, {statement});
+    if (!regexMatchesAtStart(patterns().ifMixed, remainder)) return fail(51, {statement});
     std::string player = quotedPlayer(remainder);
     if (player.empty()) return fail(53, {statement});
     if (!isPlayerSection(player)) return fail(55, {statement, player});
@@ -175,17 +169,10 @@ std::vector<std::string> playerSectionNames(const std::vector<std::string>& line
 }
 
 std::vector<std::string> ruleStatements(const std::vector<std::string>& lines) {
-  std::vector<std::string> statements;
-  bool inRules = false;
-  for (const std::string& line : lines) {
-    if (line.empty() || isCommentLine(line)) continue;
-    if (isSectionHeader(line)) {
-      if (inRules) break;  // the rules end at the next header, whatever its name
-      if (upperCase(sectionName(line)) == kRulesSectionName) inRules = true;
-      continue;
-    }
-    if (inRules) statements.push_back(line);
-  }
+  std::vector<std::string> statements =
+      readSection(lines, kRulesSectionName).value_or(std::vector<std::string>());
+  statements.erase(std::remove(statements.begin(), statements.end(), std::string()),
+                   statements.end());
   return statements;
 }
 

@@ -27,10 +27,10 @@ std::optional<ParsedCommandLine> parseArguments(std::string_view arguments) {
   std::string_view view(text);
   ParsedCommandLine parsed;
   size_t colon = view.find(':');
-  if (regexSearch(shortForm, view, 1).position == 1) {
+  if (regexMatchesAtStart(shortForm, view)) {
     parsed.listFile = trimSpaces(view.substr(colon + 1));
     parsed.configurationName = kDefaultConfigurationName;
-  } else if (regexSearch(longForm, view, 1).position == 1) {
+  } else if (regexMatchesAtStart(longForm, view)) {
     size_t slash = view.rfind('/');
     parsed.listFile = trimSpaces(view.substr(colon + 1, slash - colon - 1));
     parsed.configurationName = trimSpaces(view.substr(slash + 1));

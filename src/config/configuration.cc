@@ -34,11 +34,7 @@ bool loadConfiguration(RunState& run) {
 }
 
 std::string configurationLine(std::string_view fileLine) {
-  std::string withoutTabs;
-  withoutTabs.reserve(fileLine.size());
-  for (char c : fileLine)
-    if (c != '\t') withoutTabs.push_back(c);
-  return trimSpaces(withoutTabs);
+  return trimSpaces(replaceAll(fileLine, "\t", ""));
 }
 
 bool isCommentLine(std::string_view line) { return !line.empty() && line[0] == ';'; }

@@ -33,11 +33,8 @@ std::optional<int> readRoundedInteger(std::string_view value, long long low, lon
 std::optional<uint32_t> readColour(std::string_view value) {
   uint32_t colour = 0;
   for (char c : value) {
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else break;
+    const int digit = hexDigitValue(c);
+    if (digit < 0) break;
     colour = colour * 16 + static_cast<uint32_t>(digit);
     if (colour > kMaxColour) return std::nullopt;  // stays too large whatever follows
   }

@@ -172,13 +172,6 @@ void skipSwitches(Parser& p) {
   }
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Reads an escape that stands for one byte at p.at (which holds "\").
 // Returns false, leaving p.at, when the escape is of another kind; marks the
 // pattern invalid for "\x" without two hexadecimal digits.
@@ -198,8 +191,8 @@ bool readByteEscape(Parser& p, unsigned char& out) {
     case 'n': out = 0x0A; break;
     case 'v': out = 0x0B; break;
     case 'x': {
-      int high = p.at + 2 < p.pattern.size() ? hexValue(p.pattern[p.at + 2]) : -1;
-      int low = p.at + 3 < p.pattern.size() ? hexValue(p.pattern[p.at + 3]) : -1;
+      int high = p.at + 2 < p.pattern.size() ? hexDigitValue(p.pattern[p.at + 2]) : -1;
+      int low = p.at + 3 < p.pattern.size() ? hexDigitValue(p.pattern[p.at + 3]) : -1;
       if (high < 0 || low < 0) {
         p.ok = false;
         return false;
@@ -1024,7 +1017,6 @@ Regex compileRegex(std::string_view pattern) {
     }
   }
 
-  regex.caseSensitive = p.caseSensitive;
   regex.shortest = p.shortest;
   regex.hasBackReferences = p.hasBackReference;
   regex.groupCount = p.groups;
@@ -1182,4 +1174,8 @@ RegexMatch regexSearchRememberingAfter(const Regex& regex, std::string_view text
 
 RegexMatch regexSearch(std::string_view pattern, std::string_view text, int start) {
   return regexSearch(compileRegex(pattern), text, start);
+}
+
+bool regexMatchesAtStart(const Regex& regex, std::string_view text) {
+  return regexSearch(regex, text, 1).position == 1;
 }

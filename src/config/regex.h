@@ -60,7 +60,6 @@ struct RegexNode {
 // matches (valid == false).
 struct Regex {
   bool valid = false;
-  bool caseSensitive = false;      // "\c" somewhere in the pattern
   bool shortest = false;           // "\s" somewhere in the pattern
   bool anchored = false;           // starts with "^": only line starts are tried
   bool hasBackReferences = false;
@@ -99,5 +98,10 @@ RegexMatch regexSearch(std::string_view pattern, std::string_view text, int star
 // tests compare the remembering matcher with the plain one.
 RegexMatch regexSearchRememberingAfter(const Regex& regex, std::string_view text, int start,
                                        long long visits);
+
+// Whether the search from the first byte finds a match that begins there.
+// With a pattern written "^...$" this tests the whole text: a match behind a
+// LF inside the text does not count.
+bool regexMatchesAtStart(const Regex& regex, std::string_view text);
 
 #endif  // VANTOREL_CONFIG_REGEX_H_

@@ -35,7 +35,6 @@ constexpr int kOptionTop = 19;           // option buttons below the frame's top
 constexpr int kOptionHeight = 24;
 constexpr int kOptionGap = 5;            // an option is this much narrower than its column
 constexpr int kWorkAreaHeightAllowance = 35;
-constexpr int kWindowFontFaceLength = 31;
 constexpr long long kMaxCoordinate = std::numeric_limits<int>::max();
 
 // Floor division, also for negative numerators.
@@ -115,7 +114,7 @@ DialogDescription describeChooseBox(const std::vector<std::string>& players,
   box.centred = look.chooseBoxPosX == 0 && look.chooseBoxPosY == 0;
   box.x = look.chooseBoxPosX;
   box.y = look.chooseBoxPosY;
-  box.font = Font{look.chooseBoxFontName.substr(0, kWindowFontFaceLength), look.chooseBoxFontSize, 0};
+  box.font = Font{look.chooseBoxFontName.substr(0, kFontFaceLength), look.chooseBoxFontSize, 0};
   box.background = background;
   box.textColor = textColor;
   box.resultNames = {{kChooseBoxCancel, "cancel"}, {kChooseBoxEdit, "edit"}};
@@ -173,7 +172,7 @@ DialogDescription describeChooseBox(const std::vector<std::string>& players,
   box.controls.push_back(edit);
 
   // The option frames that are shown, one below the other.
-  int frameTop = (n + 1) * buttonHeight + top + n * interval + kFrameGap;
+  int frameTop = rowTop + buttonHeight + kFrameGap;
   for (int f = 0; f < 4; ++f) {
     if (!look.frameVisible[f]) continue;
     const FrameLayout& frame = kFrames[f];

@@ -7,19 +7,12 @@
 namespace {
 
 constexpr const char* kPlaylistBaseName = "VNTRLlaylist.";
-constexpr size_t kMaxFontNameLength = 31;  // a window font's face name holds 31 characters
 constexpr int kNewButton = 101;
 constexpr int kAddButton = 102;
 constexpr int kStopButton = 103;
 
 DialogControl questionButton(int id, ControlKind kind, std::string text, int x) {
-  DialogControl button;
-  button.id = id;
-  button.kind = kind;
-  button.text = std::move(text);
-  button.rect = {x, 45, 110, 35};
-  button.tabStop = true;
-  return button;
+  return dialogControl(id, kind, std::move(text), {x, 45, 110, 35}, true);
 }
 
 }  // namespace
@@ -35,7 +28,7 @@ DialogDescription writingModeQuestion(const LookSettings& look, const MessageTab
   dialog.clientWidth = 372;
   dialog.clientHeight = 90;
   dialog.centred = true;
-  dialog.font.face = look.messageBoxFontName.substr(0, kMaxFontNameLength);
+  dialog.font.face = look.messageBoxFontName.substr(0, kFontFaceLength);
   dialog.font.points = look.messageBoxFontSize;
 
   // The label starts the dialog's one group and takes no focus; Tab moves

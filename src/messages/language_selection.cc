@@ -33,17 +33,6 @@ bool sortsBefore(const std::string& a, const std::string& b) {
                                       [](char x, char y) { return foldCase(x) < foldCase(y); });
 }
 
-DialogControl control(std::optional<int> id, ControlKind kind, const std::string& text, Rect rect,
-                      bool tabStop) {
-  DialogControl c;
-  c.id = id;
-  c.kind = kind;
-  c.text = text;
-  c.rect = rect;
-  c.tabStop = tabStop;
-  return c;
-}
-
 }  // namespace
 
 DialogDescription describeLanguageDialog(const std::vector<std::string>& languages) {
@@ -55,20 +44,21 @@ DialogDescription describeLanguageDialog(const std::vector<std::string>& languag
   dialog.centred = true;
   dialog.font = Font{"Times New Roman", 11, 0};
 
-  dialog.controls.push_back(
-      control(std::nullopt, ControlKind::Label, "Select your language.", {15, 10, 320, 20}, false));
-  dialog.controls.push_back(control(
+  dialog.controls.push_back(dialogControl(std::nullopt, ControlKind::Label,
+                                          "Select your language.", {15, 10, 320, 20}, false));
+  dialog.controls.push_back(dialogControl(
       std::nullopt, ControlKind::Label,
       "If you use this tool first, Check VNTRL.INI to modify paths of players.",
       {15, 32, 440, 20}, false));
   DialogControl list =
-      control(kLanguageListId, ControlKind::DropDown, "", {117, 67, 200, 100}, true);
+      dialogControl(kLanguageListId, ControlKind::DropDown, "", {117, 67, 200, 100}, true);
   list.items = languages;
   std::stable_sort(list.items.begin(), list.items.end(), sortsBefore);
   dialog.controls.push_back(list);
-  dialog.controls.push_back(control(kOkId, ControlKind::Button, "OK", {117, 108, 95, 30}, true));
   dialog.controls.push_back(
-      control(kCancelId, ControlKind::Button, "Cancel", {222, 108, 95, 30}, true));
+      dialogControl(kOkId, ControlKind::Button, "OK", {117, 108, 95, 30}, true));
+  dialog.controls.push_back(
+      dialogControl(kCancelId, ControlKind::Button, "Cancel", {222, 108, 95, 30}, true));
   return dialog;
 }
 
@@ -107,10 +97,10 @@ bool selectLanguage(RunState& run) {
     return false;
   }
 
+  const DialogDescription dialog = describeLanguageDialog(languages);
   // The choice survives a dialog closed without OK and is used by the next.
   std::string selected;
   for (;;) {
-    const DialogDescription dialog = describeLanguageDialog(languages);
     int result = platform.runDialog(
         dialog, [&](const DialogEvent& event) { return handleLanguageEvent(event, selected); });
     if (result == kCancelId) return false;

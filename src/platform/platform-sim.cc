@@ -120,7 +120,7 @@ std::optional<ParsedPath> parsePath(std::string_view path) {
   if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))) return std::nullopt;
   if (path.size() > 2 && !isSeparator(path[2])) return std::nullopt;
   ParsedPath parsed;
-  parsed.drive = std::string(1, static_cast<char>(asciiUpper(std::string(1, letter))[0])) + ":";
+  parsed.drive = asciiUpper(path.substr(0, 2));  // "C:"
   size_t i = 2;
   while (i < path.size()) {
     while (i < path.size() && isSeparator(path[i])) ++i;
@@ -374,7 +374,7 @@ std::optional<std::string> SimPlatform::readRegistryText(const std::string& key,
   auto found = registry_.find({asciiUpper(key), asciiUpper(value)});
   if (found == registry_.end()) return std::nullopt;
   // The program reads into a 260-byte buffer; a longer value does not fit.
-  if (found->second.size() > 260) return std::nullopt;
+  if (found->second.size() > kRegistryTextSize) return std::nullopt;
   return found->second;
 }
 
@@ -427,7 +427,7 @@ bool SimPlatform::clearAttributes(const std::string& path) {
   event.kind = SimEvent::Kind::ClearAttributes;
   event.path = path;
   event.ok = entry != nullptr;
-  record(event);
+  record(std::move(event));
   return entry != nullptr;
 }
 
@@ -471,7 +471,7 @@ bool SimPlatform::writeFile(const std::string& path, const std::string& bytes) {
   event.path = path;
   event.bytes = bytes;
   event.ok = ok;
-  record(event);
+  record(std::move(event));
   return ok;
 }
 
@@ -493,7 +493,7 @@ bool SimPlatform::copyFile(const std::string& from, const std::string& to) {
   event.from = from;
   event.to = to;
   event.ok = ok;
-  record(event);
+  record(std::move(event));
   return ok;
 }
 
@@ -532,13 +532,14 @@ bool SimPlatform::startProcess(const std::string& commandLine, int showState) {
   } else {
     name = commandLine.substr(0, commandLine.find_first_of(" \t"));
   }
+  const bool started = programExists(name);
   SimEvent event;
   event.kind = SimEvent::Kind::Start;
   event.commandLine = commandLine;
   event.show = showState;
-  event.ok = programExists(name);
-  record(event);
-  return event.ok;
+  event.ok = started;
+  record(std::move(event));
+  return started;
 }
 
 // ---------------------------------------------------------------------------

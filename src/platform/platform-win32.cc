@@ -10,9 +10,8 @@
 namespace {
 
 // Registry values and system folders are read into buffers of this size.
-constexpr DWORD kValueBufferSize = 260;
-// A font's face name holds at most this many characters (LF_FACESIZE - 1).
-constexpr size_t kFaceNameLength = LF_FACESIZE - 1;
+constexpr DWORD kValueBufferSize = kRegistryTextSize;
+static_assert(kFontFaceLength == LF_FACESIZE - 1, "a face name and its NUL fill LOGFONT's field");
 
 constexpr const char* kDialogClassName = "VantorelDialog";
 
@@ -22,6 +21,14 @@ std::string folderOf(const std::string& path) {
   size_t cut = path.find_last_of("\\/");
   if (cut == std::string::npos) return ".\\";
   return path.substr(0, cut + 1);
+}
+
+// The desktop work area; the whole screen when the system does not tell it.
+RECT desktopWorkArea() {
+  RECT area{};
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0))
+    area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return area;
 }
 
 std::optional<std::string> systemDirectory(UINT(WINAPI* query)(LPSTR, UINT)) {
@@ -66,7 +73,7 @@ int screenPixelsPerInchY() {
 }
 
 HFONT createFont(const Font& font) {
-  const std::string face = font.face.substr(0, kFaceNameLength);
+  const std::string face = font.face.substr(0, kFontFaceLength);
   if (font.points <= 0 && font.cellHeight > 0) {
     // A character cell height in logical units, with the fixed attributes the
     // choose box's buttons have always used.
@@ -197,6 +204,13 @@ LRESULT onControlColour(DialogWindow& dialog, UINT message, HDC dc, HWND control
 
 HWND firstTabStop(HWND window) { return GetNextDlgTabItem(window, nullptr, FALSE); }
 
+// The control that gets the focus back: the one that had it last, else the
+// first tab stop.
+HWND focusToRestore(const DialogWindow& dialog) {
+  if (dialog.lastFocus && IsWindow(dialog.lastFocus)) return dialog.lastFocus;
+  return firstTabStop(dialog.window);
+}
+
 LRESULT CALLBACK dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
@@ -256,20 +270,15 @@ LRESULT CALLBACK dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         HWND focus = GetFocus();
         if (focus && IsChild(window, focus)) dialog->lastFocus = focus;
       } else if (!HIWORD(wParam)) {
-        HWND focus = dialog->lastFocus && IsWindow(dialog->lastFocus) ? dialog->lastFocus
-                                                                       : firstTabStop(window);
-        if (focus) {
+        if (HWND focus = focusToRestore(*dialog)) {
           SetFocus(focus);
           return 0;
         }
       }
       break;
-    case WM_SETFOCUS: {
-      HWND focus = dialog->lastFocus && IsWindow(dialog->lastFocus) ? dialog->lastFocus
-                                                                     : firstTabStop(window);
-      if (focus) SetFocus(focus);
+    case WM_SETFOCUS:
+      if (HWND focus = focusToRestore(*dialog)) SetFocus(focus);
       return 0;
-    }
     case WM_DESTROY:
       dialog->destroyed = true;
       break;
@@ -513,17 +522,8 @@ int Win32Platform::messageBox(const std::string& text, const std::string& title,
 }
 
 WorkArea Win32Platform::workArea() {
-  RECT area{};
-  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) {
-    area.right = GetSystemMetrics(SM_CXSCREEN);
-    area.bottom = GetSystemMetrics(SM_CYSCREEN);
-  }
-  WorkArea result;
-  result.left = area.left;
-  result.top = area.top;
-  result.right = area.right;
-  result.bottom = area.bottom;
-  return result;
+  const RECT area = desktopWorkArea();
+  return WorkArea{area.left, area.top, area.right, area.bottom};
 }
 
 int Win32Platform::runDialog(const DialogDescription& description, const DialogHandler& handler) {
@@ -542,10 +542,7 @@ int Win32Platform::runDialog(const DialogDescription& description, const DialogH
                                 0, 0, nullptr, nullptr, instance, &dialog);
   if (!window) return 0;
 
-  RECT area{};
-  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0))
-    area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  placeWindow(window, description, area);
+  placeWindow(window, description, desktopWorkArea());
 
   HFONT windowFont = fontFor(dialog, description.font);
   if (windowFont) SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont), FALSE);

@@ -1,9 +1,9 @@
 // The one doorway between the program's logic and the operating system.
 //
 // Every stage of a run reaches the machine only through a Platform: the real
-// Windows layer (platform-win32.cc), the simulated machine of the tests and
-// of vantorel-sim (platform-sim.cc), and later a POSIX layer. Texts are byte
-// strings in the active single-byte code page.
+// Windows layer (platform-win32.cc) or the simulated machine of the tests and
+// of vantorel-sim (platform-sim.cc). Texts are byte strings in the active
+// single-byte code page.
 #ifndef VANTOREL_PLATFORM_PLATFORM_H_
 #define VANTOREL_PLATFORM_PLATFORM_H_
 
@@ -67,6 +67,8 @@ struct Font {
     return face == o.face && points == o.points && cellHeight == o.cellHeight;
   }
 };
+// A window font's face name holds at most this many characters.
+constexpr size_t kFontFaceLength = 31;
 
 enum class ControlKind { Label, Button, DefaultButton, GroupBox, Radio, DropDown };
 
@@ -83,6 +85,18 @@ struct DialogControl {
   bool tabStop = false;     // WS_TABSTOP
   std::vector<std::string> items;  // drop-down entries in the order shown
 };
+
+// A control with these fields set and the others at their defaults.
+inline DialogControl dialogControl(std::optional<int> id, ControlKind kind, std::string text,
+                                   Rect rect, bool tabStop) {
+  DialogControl control;
+  control.id = id;
+  control.kind = kind;
+  control.text = std::move(text);
+  control.rect = rect;
+  control.tabStop = tabStop;
+  return control;
+}
 
 // Everything a platform layer needs to put a modal dialog on the screen.
 // The window is a pop-up with a title bar and a dialog frame, without system
@@ -124,6 +138,9 @@ struct DialogEvent {
 // the dialog, or with nothing, which keeps it open.
 using DialogHandler = std::function<std::optional<int>(const DialogEvent&)>;
 
+// Registry texts are read into a zero-filled buffer of this many bytes.
+constexpr size_t kRegistryTextSize = 260;
+
 struct Platform {
   virtual ~Platform() = default;
 
@@ -132,7 +149,7 @@ struct Platform {
   // A text value below HKEY_LOCAL_MACHINE, opened for reading in the view a
   // 32-bit program sees: the raw bytes the system stored (a terminating NUL
   // included), or nothing when the key or value cannot be read or is longer
-  // than 260 bytes.
+  // than kRegistryTextSize bytes.
   virtual std::optional<std::string> readRegistryText(const std::string& key,
                                                       const std::string& value) = 0;
   virtual std::optional<std::string> windowsFolder() = 0;

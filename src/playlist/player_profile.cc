@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "config/configuration.h"
@@ -32,11 +33,18 @@ std::optional<int> readFlooredInteger(std::string_view value, int low, int high)
   return static_cast<int>(number);
 }
 
+// Sets a whole-number setting; message `problem` when the value is out of
+// range.
+std::optional<ProfileProblem> setFlooredInteger(int& field, std::string_view value, int low,
+                                                int high, int problem) {
+  std::optional<int> number = readFlooredInteger(value, low, high);
+  if (!number) return ProfileProblem{problem, {}};
+  field = *number;
+  return std::nullopt;
+}
+
 std::string filterFromValue(std::string_view value) {
-  std::string filter;
-  for (char c : value)
-    if (c != ' ') filter.push_back(c);
-  filter = upperCase(filter);
+  std::string filter = upperCase(replaceAll(value, " ", ""));
   if (filter.empty() || filter.back() != ';') filter.push_back(';');
   return filter;
 }
@@ -59,9 +67,7 @@ std::optional<ProfileProblem> applyProfileKey(RunState& run, PlayerProfile& prof
   } else if (key == "FILTER") {
     profile.filter = filterFromValue(value);
   } else if (key == "WINDOWSTATE") {
-    std::optional<int> number = readFlooredInteger(value, 0, 6);
-    if (!number) return ProfileProblem{12, {}};
-    profile.windowState = *number;
+    return setFlooredInteger(profile.windowState, value, 0, 6, 12);
   } else if (key == "FIRSTLINE") {
     profile.firstLine = value;
   } else if (key == "CODELINE") {
@@ -77,32 +83,24 @@ std::optional<ProfileProblem> applyProfileKey(RunState& run, PlayerProfile& prof
   } else if (key == "COMMANDLINE") {
     profile.commandLine = value;
   } else if (key == "WRITINGMODE") {
-    std::optional<int> number = readFlooredInteger(value, 0, 2);
-    if (!number) return ProfileProblem{13, {}};
-    profile.writingMode = *number;
+    return setFlooredInteger(profile.writingMode, value, 0, 2, 13);
   } else if (key == "APPENDPOSITION" || key == "ADDPOSITION") {
-    std::optional<int> number = readFlooredInteger(value, 0, 1);
-    if (!number) return ProfileProblem{20, {}};
-    profile.appendPosition = *number;
+    return setFlooredInteger(profile.appendPosition, value, 0, 1, 20);
   } else if (key == "UNICODE") {
-    std::optional<int> number = readFlooredInteger(value, 0, 2);
-    if (!number) return ProfileProblem{5, {}};
-    profile.unicodeMode = *number;
+    return setFlooredInteger(profile.unicodeMode, value, 0, 2, 5);
   }
   return std::nullopt;
 }
 
 std::optional<ProfileProblem> readProfile(RunState& run, PlayerProfile& profile) {
   std::optional<std::vector<std::string>> section = readSection(run.configurationLines, run.runMode);
-  if (section) {
-    for (const std::string& line : *section) {
-      std::optional<KeyLine> keyLine = splitKeyLine(line);
-      if (!keyLine) continue;
-      if (std::optional<ProfileProblem> problem = applyProfileKey(run, profile, *keyLine))
-        return problem;
-    }
-  }
   if (!section) return ProfileProblem{14, {}};
+  for (const std::string& line : *section) {
+    std::optional<KeyLine> keyLine = splitKeyLine(line);
+    if (!keyLine) continue;
+    if (std::optional<ProfileProblem> problem = applyProfileKey(run, profile, *keyLine))
+      return problem;
+  }
   if (profile.playerPath.empty()) return ProfileProblem{15, {}};
   if (profile.playlistExtension.empty()) return ProfileProblem{16, {}};
   if (profile.codeLine.empty()) return ProfileProblem{17, {}};
@@ -123,6 +121,6 @@ bool loadPlayerProfile(RunState& run) {
   if (profile.commandLine.empty()) profile.commandLine = kDefaultCommandLine;
   // A playlist in UTF-16 or UTF-8 is always written anew.
   if (profile.unicodeMode > 0) profile.writingMode = 0;
-  run.profile = profile;
+  run.profile = std::move(profile);
   return true;
 }

@@ -12,15 +12,12 @@ namespace {
 constexpr const char* kWindowsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 constexpr const char* kFileManagerKey = "SOFTWARE\\Ghisler\\Total Commander";
 
-// Registry values are read into a zero-filled buffer of this size.
-constexpr size_t kRegistryBufferSize = 260;
-
 // A registry text is taken up to its first NUL. A value stored without its
-// terminating NUL still ends at the buffer's zero fill, unless it fills the
-// whole buffer: then nothing.
+// terminating NUL still ends at the zero fill of the buffer it is read into,
+// unless it fills the whole buffer: then nothing.
 std::optional<std::string> textBeforeNul(const std::string& raw) {
   size_t nul = raw.find('\0');
-  if (nul == std::string::npos && raw.size() >= kRegistryBufferSize) return std::nullopt;
+  if (nul == std::string::npos && raw.size() >= kRegistryTextSize) return std::nullopt;
   return raw.substr(0, nul);
 }
 

@@ -16,8 +16,8 @@ struct Folders {
   std::string system;
 };
 
-// Finds the folders. False when the run ended (a present but empty Program
-// Files value, after its message box).
+// Finds the folders. False when the run ended (a Program Files value that is
+// present but names no folder, after its message box).
 [[nodiscard]] bool findFolders(RunState& run);
 
 // Replaces "%PROGRAM FILES%", "%TOTAL COMMANDER%", "%WINDOWS%", "%SYSTEM%", in

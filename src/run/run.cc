@@ -22,8 +22,7 @@ namespace {
 // Decides the player of an automatic run while the file set is built with
 // the basic filter, then loads its profile. The option choices stay unused.
 bool decideAutomatically(RunState& run, std::vector<std::string> pending) {
-  DecisionCounts counts;
-  counts.ruleCounts.assign(run.rules.onlyRules.size(), 0);
+  DecisionCounts counts;  // countFile sizes it to the rules
   bool built = buildFileSet(run, std::move(pending), run.rules.basicFilter, false,
                             [&](const std::string& extension) {
                               countFile(run.rules, counts, extension);

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -83,6 +82,13 @@ std::vector<std::string> splitLines(std::string_view text) {
     if (pos < text.size() && text[pos] == '\n') ++pos;
   }
   return lines;
+}
+
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 double readDecimal(std::string_view text) {

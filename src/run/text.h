@@ -18,7 +18,7 @@ std::string trimLeadingSpaces(std::string_view text);
 unsigned char upperCaseByte(unsigned char c);
 unsigned char lowerCaseByte(unsigned char c);  // the exact reverse
 std::string upperCase(std::string_view text);
-bool isLetterByte(unsigned char c);  // a letter that upperCase/lowerCase map
+bool isLetterByte(unsigned char c);  // a byte that upperCaseByte or lowerCaseByte changes
 
 // Replaces every occurrence of `from` by `to`, left to right, continuing the
 // search behind each inserted value. Byte-exact and case-sensitive.
@@ -27,6 +27,9 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 // Splits text into lines: a line ends at CR or CR LF, a LF alone stays in the
 // line, a byte 1A ends the text, and the last line needs no line end.
 std::vector<std::string> splitLines(std::string_view text);
+
+// The value of a hexadecimal digit (0-9, a-f, A-F); -1 for any other byte.
+int hexDigitValue(char c);
 
 // Reads a decimal number from the start of text: blanks (spaces and tabs)
 // skipped, an optional sign, digits and an optional fraction, up to the first
