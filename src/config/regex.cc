@@ -136,6 +136,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "text/text.h"
@@ -144,7 +145,6 @@
 namespace {
 
 constexpr int kMaxGroups = 99;
-constexpr long long kStepLimit = 20000000;
 constexpr long long kMemoAfterVisits = 2000;
 constexpr long long kMemoCells = 4 * 1024 * 1024;
 constexpr size_t kMaxText = 0x7ffffff0;  // longer texts are searched in their first part
@@ -218,7 +218,6 @@ struct Parser {
   bool caseSensitive = false;
   bool shortest = false;
   bool hasElement = false;
-  bool hasBackReference = false;
   int groups = 0;
   std::vector<RegexAtom> atoms;  // literals are folded at the end
   std::vector<RegexSet> sets;
@@ -503,7 +502,6 @@ void parseElement(Parser& p, Element& e) {
       }
       e.kind = Element::kBackReference;
       e.group = number;
-      p.hasBackReference = true;
       p.at += 3;
       return;
     }
@@ -892,6 +890,46 @@ bool isWordByte(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+// The classes of the stretches of a searched text (from the search's start
+// on), for heavy searches with back-references: two stretches of whole
+// characters get the same class exactly when they hold the same characters
+// under the back-references' case rule. An ill-formed byte, which matches
+// nothing, is a class of its own. ranks[k][i] is the class of the 2^k
+// characters from character i, made by doubling; a stretch of length L is
+// known by the classes of its first and its last 2^k characters, 2^k <= L <
+// 2^(k+1).
+struct Stretches {
+  int count = 0;                     // characters
+  std::vector<int> character;        // byte offset (a character start, or the end) -> character
+  std::vector<int> offset;           // character -> byte offset; count + 1 entries
+  std::vector<int> illFormedBefore;  // character -> ill-formed characters before it
+  std::vector<std::vector<int>> ranks;
+};
+
+// Texts longer than this (in bytes from the search's start) are searched
+// without remembering failed arrivals when the pattern has back-references:
+// the classes above take 4 bytes per character and level.
+constexpr int kMaxClassedBytes = 1 << 16;
+// Failed arrivals remembered per group text take one bit per byte of the
+// text and text; all of them together at most this many 64-bit words.
+constexpr long long kMaxRecordWords = 2 * 1024 * 1024;
+
+// x > 0.
+int floorLog2(int x) { return 31 - __builtin_clz(static_cast<unsigned>(x)); }
+
+struct RecordsHash {
+  size_t operator()(const std::vector<std::uint64_t>& key) const {
+    std::uint64_t h = 0;
+    for (std::uint64_t x : key) {  // the finaliser of splitmix64 on each
+      h += x + 0x9E3779B97F4A7C15ULL;
+      h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
+      h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
+      h ^= h >> 31;
+    }
+    return static_cast<size_t>(h);
+  }
+};
+
 struct Search {
   const Regex& re;
   const unsigned char* bytes;
@@ -901,6 +939,7 @@ struct Search {
   long long steps = 0;   // work done: visits plus characters compared
   long long visits = 0;  // nodes tried and points taken up
   long long memoAfter;   // visits before failed arrivals are remembered
+  const long long stepLimit;
   long long checkpoint;
   bool stopped = false;
   bool memoOn = false;
@@ -922,10 +961,23 @@ struct Search {
     int parent;
     int stamp;
   };
+  // A node whose continuation depends on group texts (Regex::memoRecords)
+  // keeps its marks per texts instead, as bits by position: `records` holds
+  // the classes of the texts now in force and `marks` their bits (null when
+  // none were made yet). The bits of a word of positions come first, then a
+  // summary: a bit per word that holds no open character start.
   struct MemoSlot {
     std::vector<MemoCell> cells;
     std::vector<int> key;
     int generation = 1;
+    int keyedGeneration = 0;  // the generation `byRecords` belongs to
+    // Search::recordsVersion and startsVersion when `marks` was looked up.
+    unsigned recordsVersion = 0;
+    unsigned startsVersion = 0;
+    std::vector<std::uint64_t> records;
+    std::vector<std::uint64_t>* marks = nullptr;
+    std::unordered_map<std::vector<std::uint64_t>, std::vector<std::uint64_t>, RecordsHash> byRecords;
+    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> byRecord;  // one group's text
   };
   // Tables that only heavy searches make, kept out of the way of light ones.
   struct Tables {
@@ -937,17 +989,27 @@ struct Search {
     std::vector<std::vector<int>> guardTables;
     // Per position from searchStart on: see leastBackReferenceBytes.
     std::vector<int> leastBytes;
+    Stretches stretches;  // made on first use
+    // Bit per byte offset: set where no character starts (made with stretches).
+    std::vector<std::uint64_t> inside;
+    long long recordWords = 0;  // words taken by MemoSlot::byRecords
   };
   std::unique_ptr<Tables> tables;
+  Stretches* classes = nullptr;  // tables->stretches once made
+  // Moves on whenever a group's text changes, so that a node's key is only
+  // worked out again when it may have.
+  unsigned recordsVersion = 1;
+  unsigned startsVersion = 1;  // the same for the groups' start positions
   Tables& made() {
     if (!tables) tables.reset(new Tables);
     return *tables;
   }
 
-  Search(const Regex& regex, const Text& searched, int start, long long memoAfterVisits)
+  Search(const Regex& regex, const Text& searched, int start, long long memoAfterVisits,
+         long long limit)
       : re(regex), bytes(searched.bytes), n(searched.n), searchStart(start),
         atoms(regex.atoms.data()),
-        memoAfter(memoAfterVisits), checkpoint(std::min(memoAfterVisits, kStepLimit)),
+        memoAfter(memoAfterVisits), stepLimit(limit), checkpoint(std::min(memoAfterVisits, limit)),
         stack(static_cast<size_t>(regex.maxDepth) + 1),
         runs(static_cast<size_t>(regex.runCount)) {
     for (int k = 0; k < regex.runCount; ++k) runs.data[k] = {-1, -1};
@@ -975,16 +1037,17 @@ struct Search {
   // search has to stop. Turns the memory of failed arrivals on once enough
   // nodes were visited (characters scanned alone do not turn it on).
   bool passCheckpoint() {
-    if (steps > kStepLimit) {
+    if (steps > stepLimit) {
       stopped = true;
       return false;
     }
-    checkpoint = kStepLimit;
+    checkpoint = stepLimit;
     if (!memoOn && re.memoCount > 0 &&
-        static_cast<long long>(re.memoCount) * (n - searchStart + 2) <= kMemoCells) {
+        static_cast<long long>(re.memoCount) * (n - searchStart + 2) <= kMemoCells &&
+        (!re.hasBackReferences || n - searchStart <= kMaxClassedBytes)) {
       if (visits < memoAfter) {
         long long wait = memoAfter - visits;
-        if (wait < kStepLimit - steps) checkpoint = steps + wait;
+        if (wait < stepLimit - steps) checkpoint = steps + wait;
       } else {
         made().memo.resize(re.memoCount);
         made().guardTables.resize(re.guardCount);
@@ -994,8 +1057,8 @@ struct Search {
     return true;
   }
 
-  // The node's memory, emptied when its groups with an alternative now
-  // start elsewhere than when its marks were made.
+  // The node's memory, emptied when the groups of its context now start
+  // elsewhere than when its marks were made.
   MemoSlot& memoFor(int slot) {
     MemoSlot& memory = tables->memo[slot];
     const int* groups = re.memoContext.data() + re.memoContextBegin[slot];
@@ -1011,13 +1074,91 @@ struct Search {
     return memory;
   }
 
+  bool keyed(int slot) const { return re.memoRecordsBegin[slot + 1] > re.memoRecordsBegin[slot]; }
+
+  // The marks of a keyed node for the group texts now in force.
+  std::vector<std::uint64_t>* recordMarks(int slot) {
+    MemoSlot& memory = tables->memo[slot];
+    if (memory.recordsVersion == recordsVersion && memory.startsVersion == startsVersion)
+      return memory.marks;
+    memory.startsVersion = startsVersion;
+    memoFor(slot);
+    if (memory.key.empty()) {  // the context is taken on first use
+      const int* groups = re.memoContext.data() + re.memoContextBegin[slot];
+      int count = re.memoContextBegin[slot + 1] - re.memoContextBegin[slot];
+      for (int k = 0; k < count; ++k) memory.key.push_back(groupStart[groups[k]]);
+    }
+    bool changed = memory.keyedGeneration != memory.generation;
+    if (changed) {
+      for (const auto& [records, bits] : memory.byRecords)
+        tables->recordWords -= static_cast<long long>(bits.size());
+      for (const auto& [record, bits] : memory.byRecord)
+        tables->recordWords -= static_cast<long long>(bits.size());
+      memory.byRecords.clear();
+      memory.byRecord.clear();
+      memory.keyedGeneration = memory.generation;
+    }
+    memory.recordsVersion = recordsVersion;
+    const int begin = re.memoRecordsBegin[slot];
+    const int end = re.memoRecordsBegin[slot + 1];
+    if (memory.records.size() != static_cast<size_t>(end - begin))
+      memory.records.assign(static_cast<size_t>(end - begin), 0);
+    for (int k = begin; k < end; ++k) {
+      const int g = re.memoRecords[k];
+      const std::uint64_t text =
+          captureStart[g] < 0 ? ~std::uint64_t{0} : stretchClass(captureStart[g], captureEnd[g]);
+      if (memory.records[k - begin] != text) {
+        memory.records[k - begin] = text;
+        changed = true;
+      }
+    }
+    if (changed || memory.marks == nullptr) {
+      if (end - begin == 1) {
+        auto found = memory.byRecord.find(memory.records[0]);
+        memory.marks = found == memory.byRecord.end() ? nullptr : &found->second;
+      } else {
+        auto found = memory.byRecords.find(memory.records);
+        memory.marks = found == memory.byRecords.end() ? nullptr : &found->second;
+      }
+    }
+    return memory.marks;
+  }
+
   bool memoFailed(int slot, int pos) {
+    if (keyed(slot)) {
+      const std::vector<std::uint64_t>* marks = recordMarks(slot);
+      const int x = pos - searchStart;
+      return marks != nullptr && ((*marks)[x >> 6] >> (x & 63)) & 1;
+    }
     const MemoSlot& memory = memoFor(slot);
     return !memory.cells.empty() &&
            memory.cells[pos - searchStart + 1].stamp == memory.generation;
   }
 
   void memoMarkFailed(int slot, int pos) {
+    if (keyed(slot)) {
+      std::vector<std::uint64_t>* marks = recordMarks(slot);
+      const int wordCount = (n - searchStart) / 64 + 1;
+      if (marks == nullptr) {
+        stretches();  // the bits of the character starts come with them
+        const long long words = wordCount + wordCount / 64 + 1;
+        if (tables->recordWords + words > kMaxRecordWords) return;  // not remembered
+        MemoSlot& memory = tables->memo[slot];
+        marks = memory.records.size() == 1 ? &memory.byRecord[memory.records[0]]
+                                           : &memory.byRecords[memory.records];
+        marks->assign(static_cast<size_t>(words), 0);
+        memory.marks = marks;
+        tables->recordWords += words;
+        steps += words;
+      }
+      const int x = pos - searchStart;
+      const int word = x >> 6;
+      std::uint64_t* bits = marks->data();
+      bits[word] |= std::uint64_t{1} << (x & 63);
+      if ((bits[word] | tables->inside[word]) == ~std::uint64_t{0})
+        bits[wordCount + (word >> 6)] |= std::uint64_t{1} << (word & 63);
+      return;
+    }
     MemoSlot& memory = memoFor(slot);
     if (memory.cells.empty()) {
       memory.cells.assign(static_cast<size_t>(n - searchStart) + 2, MemoCell{0, 0});
@@ -1034,6 +1175,7 @@ struct Search {
   // The largest character start <= pos (itself one) whose arrival is not
   // known to fail (searchStart - 1 when there is none).
   int memoLastOpen(int slot, int pos) {
+    if (keyed(slot)) return lastOpenByBits(recordMarks(slot), pos);
     MemoSlot& memory = memoFor(slot);
     if (memory.cells.empty()) return pos;
     MemoCell* cells = memory.cells.data();
@@ -1051,6 +1193,143 @@ struct Search {
       x = up.parent;
     }
     return x - 1 + searchStart;
+  }
+
+  // memoLastOpen over marks kept as bits: the summary passes over 64 words
+  // at a time.
+  int lastOpenByBits(const std::vector<std::uint64_t>* marks, int pos) {
+    if (marks == nullptr) return pos;
+    const std::uint64_t* inside = tables->inside.data();  // made with the marks' key
+
+    const std::uint64_t* bits = marks->data();
+    const std::uint64_t* summary = bits + (n - searchStart) / 64 + 1;
+    const int x = pos - searchStart;
+    int word = x >> 6;
+    std::uint64_t open = ~(bits[word] | inside[word]) & upTo(x & 63);
+    if (open == 0) {
+      // The last word before `word` with an open position.
+      int at = word - 1;
+      for (;;) {
+        ++steps;
+        if (at < 0) return searchStart - 1;
+        const std::uint64_t words = ~summary[at >> 6] & upTo(at & 63);
+        if (words != 0) {
+          word = (at & ~63) + highestBit(words);
+          break;
+        }
+        at = (at & ~63) - 1;
+      }
+      open = ~(bits[word] | inside[word]);
+    }
+    return searchStart + word * 64 + highestBit(open);
+  }
+
+  static std::uint64_t upTo(int bit) {
+    return bit == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << bit) - 1;
+  }
+  static int highestBit(std::uint64_t x) { return 63 - __builtin_clzll(x); }
+
+  // The stretch classes of the text, and the bits of the byte offsets where
+  // no character starts.
+  Stretches& stretches() {
+    if (classes == nullptr) makeStretches();
+    return *classes;
+  }
+
+  void makeStretches() {
+    Tables& t = made();
+    Stretches& st = t.stretches;
+    classes = &st;
+    const int length = n - searchStart;
+    st.character.assign(static_cast<size_t>(length) + 1, 0);
+    t.inside.assign(static_cast<size_t>(length) / 64 + 1, 0);
+    std::vector<int> level;
+    for (int p = searchStart; p < n;) {
+      int width;
+      const char32_t c = text().at(p, width);
+      st.character[p - searchStart] = st.count;
+      for (int k = 1; k < width; ++k) {
+        const int x = p + k - searchStart;
+        t.inside[x >> 6] |= std::uint64_t{1} << (x & 63);
+      }
+      st.offset.push_back(p - searchStart);
+      level.push_back(c >= kIllFormed ? -1 : static_cast<int>(folded(c)));
+      ++st.count;
+      p += width;
+    }
+    st.character[length] = st.count;
+    st.offset.push_back(length);
+    // illFormedBefore[i + 1] counts the ill-formed characters before i + 1.
+    st.illFormedBefore.assign(static_cast<size_t>(st.count) + 1, 0);
+    for (int i = 0; i < st.count; ++i)
+      st.illFormedBefore[i + 1] = st.illFormedBefore[i] + (level[i] < 0 ? 1 : 0);
+    // Level 0: equal folded characters share a class; every ill-formed
+    // byte has one of its own.
+    std::vector<std::uint64_t> keys(static_cast<size_t>(st.count));
+    for (int i = 0; i < st.count; ++i)
+      keys[i] = level[i] < 0 ? (std::uint64_t{1} << 40) + static_cast<std::uint64_t>(i)
+                             : static_cast<std::uint64_t>(level[i]);
+    st.ranks.push_back(rankKeys(keys));
+    steps += length;
+  }
+
+  // Dense classes for keys: equal keys get the same number.
+  std::vector<int> rankKeys(const std::vector<std::uint64_t>& keys) {
+    std::vector<int> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    std::vector<int> ranks(keys.size());
+    int rank = -1;
+    for (size_t k = 0; k < order.size(); ++k) {
+      if (k == 0 || keys[order[k]] != keys[order[k - 1]]) ++rank;
+      ranks[order[k]] = rank;
+    }
+    steps += static_cast<long long>(keys.size()) * (floorLog2(static_cast<int>(keys.size()) + 1) + 1);
+    return ranks;
+  }
+
+  // The classes of the stretches of 2^k characters.
+  const std::vector<int>& rankLevel(int k) {
+    Stretches& st = stretches();
+    if (k < static_cast<int>(st.ranks.size())) return st.ranks[k];
+    return makeRankLevel(k);
+  }
+
+  const std::vector<int>& makeRankLevel(int k) {
+    Stretches& st = *classes;
+    while (static_cast<int>(st.ranks.size()) <= k) {
+      const int half = 1 << (st.ranks.size() - 1);
+      const std::vector<int>& below = st.ranks.back();
+      const int count = st.count - 2 * half + 1;
+      std::vector<std::uint64_t> keys(static_cast<size_t>(std::max(count, 0)));
+      for (int i = 0; i < count; ++i)
+        keys[i] = (static_cast<std::uint64_t>(below[i]) << 32) | static_cast<std::uint64_t>(below[i + half]);
+      st.ranks.push_back(rankKeys(keys));
+    }
+    return st.ranks[k];
+  }
+
+  // Whether the `length` characters from character a and from character b
+  // are the same.
+  bool sameStretch(int a, int b, int length) {
+    const int k = floorLog2(length);
+    const std::vector<int>& ranks = rankLevel(k);
+    const int tail = length - (1 << k);
+    return ranks[a] == ranks[b] && ranks[a + tail] == ranks[b + tail];
+  }
+
+  // The class of the text between the character starts `from` and `to`, as
+  // a number: length and the classes of its two ends.
+  std::uint64_t stretchClass(int from, int to) {
+    Stretches& st = stretches();
+    const int a = st.character[from - searchStart];
+    const int length = st.character[to - searchStart] - a;
+    if (length == 0) return 0;
+    const int k = floorLog2(length);
+    const std::vector<int>& ranks = rankLevel(k);
+    return (static_cast<std::uint64_t>(length) << 42) |
+           (static_cast<std::uint64_t>(ranks[a]) << 21) |
+           static_cast<std::uint64_t>(ranks[a + length - (1 << k)]);
   }
 
   int runEnd(const RegexNode& node, int pos) {
@@ -1188,6 +1467,17 @@ struct Search {
   int backReferenceEnd(int g, int pos) {
     int earlier = captureStart[g];
     const int earlierEnd = captureEnd[g];
+    if (memoOn) {
+      // Heavy searches compare by class, at once.
+      ++steps;
+      const Stretches& st = stretches();
+      const int a = st.character[earlier - searchStart];
+      const int b = st.character[earlierEnd - searchStart];
+      if (st.illFormedBefore[b] != st.illFormedBefore[a]) return -1;
+      const int at = st.character[pos - searchStart];
+      if (at + (b - a) > st.count || !sameStretch(a, at, b - a)) return -1;
+      return searchStart + st.offset[at + (b - a)];
+    }
     // A text too short for it fails at once.
     if (earlierEnd - earlier > n - pos &&
         (!re.foldChangesLength || leastBackReferenceBytes(earlier, earlierEnd) > n - pos))
@@ -1252,8 +1542,10 @@ int Search::attempt(int s) {
   int sp = 0;
   int trailTop = 0;
   int best = -1;
-  if (backReferences)
+  if (backReferences) {
     for (int g = 0; g <= re.groupCount; ++g) captureStart[g] = -1;
+    ++recordsVersion;
+  }
 
   enum Step { kRun, kFail, kPop };
   Step step = kRun;
@@ -1379,6 +1671,7 @@ int Search::attempt(int s) {
           break;
         case RegexNode::kGroupOpen:
           groupStart[node.group] = pos;
+          ++startsVersion;
           i = node.next;
           break;
         case RegexNode::kGroupClose:
@@ -1387,6 +1680,7 @@ int Search::attempt(int s) {
             trail[trailTop++] = {g, captureStart[g], captureEnd[g]};
             captureStart[g] = groupStart[g];
             captureEnd[g] = pos;
+            ++recordsVersion;
           }
           i = node.next;
           break;
@@ -1451,6 +1745,15 @@ int Search::attempt(int s) {
         int count = text().previous(frame.pos + frame.count) - frame.pos;
         // The bytes of the fewest characters the node may keep.
         const int least = node.minCount > 0 ? text().lengthAt(frame.pos) : 0;
+        // The group texts of the point (the next node's memory may depend on them).
+        if (backReferences && trailTop > frame.aux) {
+          while (trailTop > frame.aux) {
+            const TrailEntry& undo = trail[--trailTop];
+            captureStart[undo.group] = undo.start;
+            captureEnd[undo.group] = undo.end;
+          }
+          ++recordsVersion;
+        }
         const int memoSlot = memoOn ? nodes[node.next].memoSlot : -1;
         if (memoSlot < 0) {
           if (node.guard >= 0)
@@ -1467,13 +1770,6 @@ int Search::attempt(int s) {
         if (count < least) {
           --sp;
           continue;
-        }
-        if (backReferences) {
-          while (trailTop > frame.aux) {
-            const TrailEntry& undo = trail[--trailTop];
-            captureStart[undo.group] = undo.start;
-            captureEnd[undo.group] = undo.end;
-          }
         }
         pos = frame.pos + count;
         i = node.next;
@@ -1517,15 +1813,7 @@ Regex compileRegex(std::string_view pattern, const CodePage& codePage) {
   }
 
   regex.shortest = p.shortest;
-  regex.hasBackReferences = p.hasBackReference;
   regex.groupCount = p.groups;
-  if (p.hasBackReference && !p.caseSensitive) {
-    regex.foldCase = true;
-    regex.accentPairs = codePage.accentPairs;
-    for (const auto& [lower, upper] : codePage.accentPairs)
-      if (utf8Length(lower) != utf8Length(upper)) regex.foldChangesLength = true;
-  }
-
   regex.sets = std::move(p.sets);
   regex.ranges = std::move(p.ranges);
   regex.atoms = std::move(p.atoms);
@@ -1542,13 +1830,42 @@ Regex compileRegex(std::string_view pattern, const CodePage& codePage) {
   end.kind = RegexNode::kEnd;
   regex.nodes.push_back(end);
 
+  // A back-reference to a group that no path has closed when it is reached
+  // (a group the pattern does not have, a later group, a group around it)
+  // never matches; it gets a group number beyond them all. Only the others
+  // make the pattern one with back-references. lastReader[g]: the last node
+  // that reads group g.
+  const int nodeCount = static_cast<int>(regex.nodes.size());
+  std::vector<int> closeAt(static_cast<size_t>(regex.groupCount) + 1, nodeCount);
+  std::vector<int> lastReader(static_cast<size_t>(regex.groupCount) + 1, -1);
+  for (int k = 0; k < nodeCount; ++k) {
+    RegexNode& node = regex.nodes[k];
+    if (node.kind == RegexNode::kGroupClose) closeAt[node.group] = k;
+    if (node.kind != RegexNode::kBackReference) continue;
+    if (node.group > regex.groupCount || closeAt[node.group] > k) {
+      node.group = kMaxGroups + 1;
+    } else {
+      lastReader[node.group] = k;
+      regex.hasBackReferences = true;
+    }
+  }
+  if (regex.hasBackReferences && !p.caseSensitive) {
+    regex.foldCase = true;
+    regex.accentPairs = codePage.accentPairs;
+    for (const auto& [lower, upper] : codePage.accentPairs)
+      if (utf8Length(lower) != utf8Length(upper)) regex.foldChangesLength = true;
+  }
+
   // Arrivals worth remembering: the node after a repetition. Its
-  // continuation depends on nothing but the node, the position and the start
+  // continuation depends on nothing but the node, the position, the start
   // positions of the groups around it that have an alternative after them
-  // (a failure inside them goes back there); patterns with back-references
-  // also depend on what the groups matched and take no part.
+  // (a failure inside them goes back there) or whose text a later
+  // back-reference reads, and the texts of the groups closed before it that
+  // a later back-reference reads. Paths only go forward through the nodes,
+  // so no other group can hold a text there.
   int repetitions = 0;
   regex.memoContextBegin.push_back(0);
+  regex.memoRecordsBegin.push_back(0);
   for (RegexNode& node : regex.nodes) {
     if (node.kind != RegexNode::kCharacters) continue;
     if (node.unbounded) {
@@ -1557,14 +1874,22 @@ Regex compileRegex(std::string_view pattern, const CodePage& codePage) {
     }
     if (!node.unbounded && node.minCount == 1) continue;
     ++repetitions;
-    if (regex.hasBackReferences) continue;
-    RegexNode& target = regex.nodes[node.next];
+    const int targetIndex = node.next;
+    RegexNode& target = regex.nodes[targetIndex];
     if (target.kind == RegexNode::kEnd || target.memoSlot >= 0) continue;
     target.memoSlot = regex.memoCount++;
+    // The ")" of a group that is read later holds the text from its start.
+    if (target.kind == RegexNode::kGroupClose && lastReader[target.group] >= targetIndex)
+      regex.memoContext.push_back(target.group);
     for (int g = target.enclosing; g >= 0; g = regex.nodes[g].enclosing) {
-      if (regex.nodes[g].alternative >= 0) regex.memoContext.push_back(regex.nodes[g].group);
+      const RegexNode& open = regex.nodes[g];
+      if (open.alternative >= 0 || lastReader[open.group] >= targetIndex)
+        regex.memoContext.push_back(open.group);
     }
     regex.memoContextBegin.push_back(static_cast<int>(regex.memoContext.size()));
+    for (int g = 1; g <= regex.groupCount; ++g)
+      if (closeAt[g] < targetIndex && lastReader[g] >= targetIndex) regex.memoRecords.push_back(g);
+    regex.memoRecordsBegin.push_back(static_cast<int>(regex.memoRecords.size()));
   }
   regex.maxDepth = repetitions + regex.memoCount;
 
@@ -1629,11 +1954,16 @@ Regex compileRegex(std::string_view pattern, const CodePage& codePage) {
 bool regexIsValid(const Regex& regex) { return regex.valid; }
 
 RegexMatch regexSearch(const Regex& regex, std::string_view text, int start) {
-  return regexSearchRememberingAfter(regex, text, start, kMemoAfterVisits);
+  RegexBudget budget{kRegexSearchSteps};
+  return regexSearchRememberingAfter(regex, text, start, kMemoAfterVisits, budget);
+}
+
+RegexMatch regexSearch(const Regex& regex, std::string_view text, int start, RegexBudget& budget) {
+  return regexSearchRememberingAfter(regex, text, start, kMemoAfterVisits, budget);
 }
 
 RegexMatch regexSearchRememberingAfter(const Regex& regex, std::string_view text, int start,
-                                       long long visits) {
+                                       long long visits, RegexBudget& budget) {
   if (!regex.valid) return {};
   size_t size = text.size();
   if (const void* nul = std::memchr(text.data(), 0, size))
@@ -1657,7 +1987,20 @@ RegexMatch regexSearchRememberingAfter(const Regex& regex, std::string_view text
     if (!found) return {};
   }
 
-  Search search(regex, searched, first, visits);
+  if (budget.steps <= 0) {
+    budget.ranOut = true;
+    return {};
+  }
+  Search search(regex, searched, first, visits, budget.steps);
+  // The steps done are taken off the budget however the search ends.
+  struct Charge {
+    RegexBudget& budget;
+    const Search& search;
+    ~Charge() {
+      budget.steps -= search.steps;
+      if (search.stopped) budget.ranOut = true;
+    }
+  } charge{budget, search};
   int s = first;
   const int last = n - 1;
   // Only a byte from 80 to BF can be found inside a character.

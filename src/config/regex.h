@@ -112,10 +112,16 @@ struct Regex {
   std::vector<RegexSet> sets;
   std::vector<RegexRange> ranges;
   // Per memoised node (memoSlot k): the numbers of the groups around it that
-  // have an alternative after them, memoContext[memoContextBegin[k] ..
-  // memoContextBegin[k + 1]).
+  // have an alternative after them or whose text a later back-reference
+  // reads, memoContext[memoContextBegin[k] .. memoContextBegin[k + 1]).
   std::vector<int> memoContext;
   std::vector<int> memoContextBegin;
+  // Per memoised node: the groups closed before it whose text a later
+  // back-reference reads, memoRecords[memoRecordsBegin[k] ..
+  // memoRecordsBegin[k + 1]). Its failed arrivals are remembered per text of
+  // these groups.
+  std::vector<int> memoRecords;
+  std::vector<int> memoRecordsBegin;
   // The case rule of back-references: whether letters match both cases, and
   // the code page's accented pairs (lower, upper); filled only when the
   // pattern has back-references.
@@ -132,14 +138,25 @@ struct Regex {
   std::vector<unsigned char> requiredBytes;
 };
 
+// The work that searches may do together, counted in steps (a node tried, a
+// point taken up, a character looked at). A search that would need more than
+// is left stops, returns what it had found at its position (usually
+// nothing) and sets `ranOut`; the steps it did are taken off.
+struct RegexBudget {
+  long long steps;
+  bool ranOut = false;
+};
+
 // Compiles a UTF-8 pattern. The code page gives "\xHH" its character,
 // class ranges between two of its single-byte characters their members, and
 // the letter pairs beyond a-z that match each other's case.
 Regex compileRegex(std::string_view pattern, const CodePage& codePage);
 bool regexIsValid(const Regex& regex);
 // Finds the selected match at or after the 1-based byte start position of a
-// UTF-8 text.
+// UTF-8 text. Without a budget, the search may do kRegexSearchSteps steps.
+constexpr long long kRegexSearchSteps = 100000000;
 RegexMatch regexSearch(const Regex& regex, std::string_view text, int start);
+RegexMatch regexSearch(const Regex& regex, std::string_view text, int start, RegexBudget& budget);
 RegexMatch regexSearch(std::string_view pattern, std::string_view text, int start,
                        const CodePage& codePage);
 
@@ -147,7 +164,7 @@ RegexMatch regexSearch(std::string_view pattern, std::string_view text, int star
 // tried (regexSearch waits for 2000; the result never depends on it). Lets
 // tests compare the remembering matcher with the plain one.
 RegexMatch regexSearchRememberingAfter(const Regex& regex, std::string_view text, int start,
-                                       long long visits);
+                                       long long visits, RegexBudget& budget);
 
 // Whether the search from the first character finds a match that begins
 // there. With a pattern written "^...$" this tests the whole text: a match

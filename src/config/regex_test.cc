@@ -673,6 +673,74 @@ TEST(RegexBoundedWork, StackedRepetitionsOverLongLines) {
   });
 }
 
+// A few groups and one back-reference stay exact on lines of 3,000 bytes,
+// within the fixed part of a read-back's budget: failed arrivals after a
+// group are remembered per text of the group.
+TEST(RegexBoundedWork, OneBackReferenceIsExactOnLongLines) {
+  const std::string a2996 = repeat("a", 2996);
+  struct Case {
+    std::string pattern;
+    std::string text;
+    int position;
+    int length;
+  };
+  const Case cases[] = {
+      {"(a*)a*\\01b", a2996 + "xaab", 2998, 3},
+      {"(a*)a*a*a*\\01b", a2996 + "xaab", 2998, 3},
+      {"(a*)x?a*\\01b", a2996 + "xaab", 2995, 6},
+      {"(A*)a*\\01b", a2996 + "xaab", 2998, 3},  // both cases
+      {"(a*)a*\\01b\\c", repeat("A", 2996) + "xaab", 2998, 3},
+      {"(a*)(b*)a*\\01\\02c", repeat("ab", 1497) + "c", 2991, 5},
+      {"(.*)=.*\\01$", repeat("k", 1500) + "=" + repeat("k", 1495) + "v=kv", 2996, 5},
+      {"(a*)a*\\01b", repeat("\u00e4", 1498) + "xaab", 2998, 3},
+      {"(\u00e4*)\u00e4*\\01b", repeat("\u00e4", 1498) + "x\u00e4\u00e4b", 2998, 5},
+      {"(a*)a*\\01b", a2996 + "xaac", 0, 0},
+  };
+  for (const Case& c : cases) {
+    RegexBudget budget{100000000};
+    const RegexMatch match = regexSearch(compileRegex(c.pattern, codePageOf(1252)), c.text, 1, budget);
+    EXPECT_FALSE(budget.ranOut) << c.pattern;
+    EXPECT_EQ(match.position, c.position) << c.pattern;
+    EXPECT_EQ(match.length, c.length) << c.pattern;
+  }
+}
+
+// A back-reference that no path can have recorded when it is reached (a group
+// the pattern lacks, a later or an enclosing group) never matches and leaves
+// the rest of the pattern to the usual bounded search; stacked repetitions
+// around it once ran up to the step limit on short lines.
+TEST(RegexBoundedWork, BackReferenceThatCannotMatchCostsNothing) {
+  const std::string plusses = repeat("+", 40);
+  const std::string text = "File1=" + repeat("x", 60) + "\nTitle2=two words";
+  for (const std::string& pattern : {"^" + plusses + "|x\\52.0" + plusses + "^File[5-9]+=.",
+                                      std::string("x\\02(a*)a*a*a*a*y"), std::string("(a*a*a*a*\\01)y")}) {
+    RegexBudget budget{100000000};
+    EXPECT_EQ(regexSearch(compileRegex(pattern, codePageOf(1252)), text, 1, budget).position, 0);
+    EXPECT_LT(100000000 - budget.steps, 100000) << pattern;
+  }
+  EXPECT_EQ(regexSearch("(a)|x\\02b", "xab", 1, codePageOf(1252)).position, 0);
+}
+
+// A budget is shared by the searches that take it; a search that would need
+// more stops, says so and takes off what it did.
+TEST(RegexBoundedWork, BudgetIsSharedAndRunningOutIsReported) {
+  const Regex heavy = compileRegex("(a*)(a*)(a*)\\01\\02\\03b", codePageOf(1252));
+  const std::string line = repeat("a", 300) + "xb";
+  RegexBudget budget{1000000};
+  EXPECT_EQ(regexSearch(heavy, line, 1, budget).position, 0);
+  EXPECT_TRUE(budget.ranOut);
+  EXPECT_LE(budget.steps, 0);
+
+  RegexBudget light{1000};
+  const Regex simple = compileRegex("b", codePageOf(1252));
+  EXPECT_EQ(regexSearch(simple, "aab", 1, light).position, 3);
+  EXPECT_FALSE(light.ranOut);
+  EXPECT_LT(light.steps, 1000);
+  RegexBudget none{0};
+  EXPECT_EQ(regexSearch(simple, "aab", 1, none).position, 0);
+  EXPECT_TRUE(none.ranOut);
+}
+
 // Random patterns of every kind of element over short texts: remembering
 // failed arrivals from the first step on must never change a result.
 std::string randomElement(std::mt19937& rng, int depth, int& groups);
@@ -729,9 +797,11 @@ TEST(RegexBoundedWork, RememberingFailedArrivalsNeverChangesResults) {
     int length = static_cast<int>(rng() % 40);
     for (int k = 0; k < length; ++k) text += alphabet[rng() % std::size(alphabet)];
     int start = static_cast<int>(rng() % (text.size() + 2));
-    RegexMatch plain =
-        regexSearchRememberingAfter(regex, text, start, std::numeric_limits<long long>::max());
-    RegexMatch remembering = regexSearchRememberingAfter(regex, text, start, 0);
+    RegexBudget plainBudget{kRegexSearchSteps};
+    RegexMatch plain = regexSearchRememberingAfter(regex, text, start,
+                                                   std::numeric_limits<long long>::max(), plainBudget);
+    RegexBudget rememberingBudget{kRegexSearchSteps};
+    RegexMatch remembering = regexSearchRememberingAfter(regex, text, start, 0, rememberingBudget);
     RegexMatch usual = regexSearch(regex, text, start);
     ASSERT_EQ(remembering.position, plain.position) << pattern << " / " << text << " / " << start;
     ASSERT_EQ(remembering.length, plain.length) << pattern << " / " << text << " / " << start;
@@ -740,6 +810,55 @@ TEST(RegexBoundedWork, RememberingFailedArrivalsNeverChangesResults) {
     ++compared;
   }
   EXPECT_GT(compared, 10000);
+}
+
+// Groups with repetitions and back-references (failed arrivals remembered per
+// group text, back-references compared by class) over longer texts with both
+// cases, a character of two bytes and an ill-formed byte: the results are
+// the plain matcher's.
+TEST(RegexBoundedWork, RememberingPerGroupTextNeverChangesResults) {
+  std::mt19937 rng(20261216);
+  const char* const pieces[] = {"a*", "a+", "a?", "[ab]*", ".*", "b", "x", "A*", "\u00e4*", "[^x]*", "a", "b?", ".?"};
+  const char* const alphabet[] = {"a", "a", "a", "A", "b", "x", "\u00e4", "\u00c4", "\xff"};
+  int compared = 0;
+  for (int round = 0; round < 4000; ++round) {
+    int groups = 0;
+    std::string pattern;
+    const int elements = 2 + static_cast<int>(rng() % 5);
+    for (int k = 0; k < elements; ++k) {
+      const unsigned kind = rng() % 10;
+      if (kind < 3 && groups < 4) {
+        ++groups;
+        pattern += "(";
+        for (int m = 1 + static_cast<int>(rng() % 3); m > 0; --m) pattern += pieces[rng() % std::size(pieces)];
+        pattern += ")";
+        if (rng() % 4 == 0) pattern += "|b";
+      } else if (kind < 6 && groups > 0) {
+        pattern += "\\0" + std::to_string(1 + rng() % groups);
+      } else {
+        pattern += pieces[rng() % std::size(pieces)];
+      }
+    }
+    if (rng() % 6 == 0) pattern = "\\s" + pattern;
+    if (rng() % 6 == 0) pattern += "\\c";
+    const Regex regex = compileRegex(pattern, codePageOf(round % 2 == 0 ? 1252 : 1251));
+    if (!regexIsValid(regex)) continue;
+    std::string text;
+    const int length = static_cast<int>(rng() % 80);
+    for (int k = 0; k < length; ++k) text += alphabet[rng() % std::size(alphabet)];
+    const int start = 1 + static_cast<int>(rng() % 4);
+    RegexBudget plainBudget{kRegexSearchSteps};
+    const RegexMatch plain = regexSearchRememberingAfter(
+        regex, text, start, std::numeric_limits<long long>::max(), plainBudget);
+    if (plainBudget.ranOut) continue;
+    RegexBudget rememberingBudget{kRegexSearchSteps};
+    const RegexMatch remembering = regexSearchRememberingAfter(regex, text, start, 0, rememberingBudget);
+    ASSERT_FALSE(rememberingBudget.ranOut) << pattern << " / " << text;
+    ASSERT_EQ(remembering.position, plain.position) << pattern << " / " << text << " / " << start;
+    ASSERT_EQ(remembering.length, plain.length) << pattern << " / " << text << " / " << start;
+    ++compared;
+  }
+  EXPECT_GT(compared, 3000);
 }
 
 }  // namespace

@@ -16,10 +16,12 @@ constexpr const char* kProgramTitle = "Vantorel v1.53";
 constexpr const char* kAutomationTitle = "Vantorel Automation";
 
 // Messages added after the first table: entries that an ANSI playlist could
-// not hold truly ([^NUMBER^] of them, the first being [^FILE^]), and an
-// ESCAPE value other than 0 or 1.
+// not hold truly ([^NUMBER^] of them, the first being [^FILE^]), an ESCAPE
+// value other than 0 or 1, and retrieval expressions that need too much work
+// on an old playlist line ([^READER^]).
 constexpr int kMessageUntrueEntries = 60;
 constexpr int kMessageBadEscape = 61;
+constexpr int kMessageReadBackTooMuchWork = 62;
 
 // Texts longer than this (in bytes) are cut, at a character boundary: a
 // message box is no place for more, and a language line of placeholders

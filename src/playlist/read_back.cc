@@ -14,6 +14,9 @@ RetainedEntries cutRetainedEntries(std::string_view fileText, const std::string&
   const Regex leftPattern = compileRegex(left, codePage);
   const Regex rightPattern = compileRegex(right, codePage);
 
+  // One budget for the whole text, so that a pattern that needs too much
+  // work cannot hold the run for long however many lines there are.
+  RegexBudget budget{kReadBackSteps + kReadBackStepsPerByte * static_cast<long long>(fileText.size())};
   RetainedEntries result;
   for (const std::string& fileLine : splitLines(fileText)) {
     std::string line = trimSpaces(fileLine);
@@ -22,12 +25,21 @@ RetainedEntries cutRetainedEntries(std::string_view fileText, const std::string&
       continue;
     }
     // Positions are 1-based, as the search gives them.
-    RegexMatch match = regexSearch(entryPattern, line, 1);
+    // A search that runs out of work has not found out whether the line
+    // holds an entry: skipping it could drop one, so the reading stops and
+    // the playlist stays as it is.
+    const auto ranOut = [&]() {
+      result.problem = ReadBackProblem{kMessageReadBackTooMuchWork, std::move(line)};
+      return std::move(result);
+    };
+    RegexMatch match = regexSearch(entryPattern, line, 1, budget);
+    if (budget.ranOut) return ranOut();
     if (match.position == 0) continue;  // not an entry line, e.g. a header
 
     long long start = match.position;
     if (!left.empty()) {
-      RegexMatch leftMatch = regexSearch(leftPattern, line, match.position);
+      RegexMatch leftMatch = regexSearch(leftPattern, line, match.position, budget);
+      if (budget.ranOut) return ranOut();
       if (leftMatch.position == 0) {
         result.problem = ReadBackProblem{7, std::move(line)};
         return result;
@@ -37,7 +49,8 @@ RetainedEntries cutRetainedEntries(std::string_view fileText, const std::string&
     long long end = static_cast<long long>(match.position) + match.length - 1;
     if (!right.empty()) {
       // A start behind the last character finds nothing.
-      RegexMatch rightMatch = regexSearch(rightPattern, line, static_cast<int>(start));
+      RegexMatch rightMatch = regexSearch(rightPattern, line, static_cast<int>(start), budget);
+      if (budget.ranOut) return ranOut();
       if (rightMatch.position == 0) {
         result.problem = ReadBackProblem{8, std::move(line)};
         return result;

@@ -12,8 +12,9 @@ struct CodePage;
 struct RunState;
 
 // A line the expressions cannot cut: message 7 (the left expression finds
-// nothing), 8 (the right one finds nothing) or 9 (the entry would end before
-// it begins), and the line with its spaces trimmed.
+// nothing), 8 (the right one finds nothing), 9 (the entry would end before
+// it begins) or 62 (the searches ran out of work, see below), and the line
+// with its spaces trimmed.
 struct ReadBackProblem {
   int message = 0;
   std::string line;
@@ -23,6 +24,14 @@ struct RetainedEntries {
   std::vector<std::string> entries;
   std::optional<ReadBackProblem> problem;  // set: reading stopped at that line
 };
+
+// The work that the searches of one old playlist may do together, in
+// regular expression steps: a fixed part and a part per byte of the text.
+// Sensible expressions need a few steps per byte; a mistyped one that needs
+// far more stops the reading (message 62) instead of dropping lines or
+// holding the run.
+constexpr long long kReadBackSteps = 100000000;
+constexpr long long kReadBackStepsPerByte = 50;
 
 // Cuts the entries out of the lines of an old playlist's text. An empty
 // `regexp` retains every line; a line it does not match is skipped. Each
