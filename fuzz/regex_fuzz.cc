@@ -4,10 +4,8 @@
 // lie inside the searchable text, begin at or after the start position and
 // be non-empty, and an invalid pattern never matches.
 //
-// A search may take up to its step limit (tens of milliseconds here, more
-// under the sanitizers), so an input runs three searches at most: one such
-// search must fit in the fuzzer's 1 s timeout with room to spare, and a
-// timeout means a search that is not bounded as it should be.
+// The searches of an input share one budget of steps, as the searches of a
+// read-back do, so a timeout means work that the steps do not count.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,23 +46,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t searchable = searchableLength(text);
 
   // The one-call form in a code page where every byte is a character.
+  RegexBudget budget{kRegexSearchSteps};
   const CodePage western = windowsCodePage(kFuzzCodePages[0]);
-  checkMatch(regexSearch(pattern, text, 1, western), 1, searchable);
+  checkMatch(regexSearch(compileRegex(pattern, western), text, 1, budget), 1, searchable);
 
   // Compiled once in UTF-8, where bytes from 80 up are none: a search from
   // the start, then from behind the start of its match, as a caller walking
   // through a line does (or, without a match, the test at the first byte).
   const Regex regex = compileRegex(pattern, windowsCodePage(kFuzzCodePages[1]));
-  const RegexMatch first = regexSearch(regex, text, 1);
+  const RegexMatch first = regexSearch(regex, text, 1, budget);
   checkMatch(first, 1, searchable);
   if (!regexIsValid(regex) && first.position != 0) std::abort();
   if (first.position != 0) {
-    checkMatch(regexSearch(regex, text, first.position + 1), first.position + 1, searchable);
-  } else if (regexMatchesAtStart(regex, text)) {
+    checkMatch(regexSearch(regex, text, first.position + 1, budget), first.position + 1, searchable);
+  } else if (!budget.ranOut && regexSearch(regex, text, 1, budget).position == 1 && !budget.ranOut) {
     std::abort();  // the search from the first byte found nothing
   }
   // A start behind the text tries no position at all.
   const int behind = static_cast<int>(text.size()) + 1;
-  if (regexSearch(regex, text, behind).position != 0) std::abort();
+  if (regexSearch(regex, text, behind, budget).position != 0) std::abort();
   return 0;
 }

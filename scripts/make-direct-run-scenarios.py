@@ -374,6 +374,25 @@ def main():
                 "button": 1}),
           start_event("Notepad.exe \"" + PROGRAM_FOLDER + "VNTRL.INI\"")])
 
+    # Expressions that need too much work on an old line (three groups read
+    # back by three back-references over 300 equal letters): the reading
+    # stops there rather than skip the line (message 62), and the playlist
+    # stays as it was, as with a line that cannot be cut.
+    heavy = {"RETRIEVEREGEXP": "(a*)(a*)(a*)\\01\\02\\03b", "RETRIEVEREGEXLEFT": "",
+             "RETRIEVEREGEXRIGHT": ""}
+    long_line = "File1=C:\\Old\\" + "a" * 300 + "xb.mp3"
+    old = "[playlist]\r\n" + long_line + "\r\nNumberOfEntries=1\r\nVersion=2\r\n"
+    text = message(62, [("[^CHOSENPLAYER^]", "PLS PLAYER"), ("[^READER^]", long_line),
+                        ("[^RETRIEVEREGEXP^]", heavy["RETRIEVEREGEXP"]),
+                        ("[^RETRIEVEREGEXLEFT^]", ""), ("[^RETRIEVEREGEXRIGHT^]", "")])
+    emit("direct-pls-add-too-much-work",
+         scenario("pls", dict(heavy, UNICODE="0", WRITINGMODE="1"), old=old,
+                  answers=[{"messagebox": 1}], messages=[62]),
+         [line({"event": "clearAttributes", "path": playlist_path("pls")}),
+          line({"event": "messagebox", "text": text, "title": "Vantorel v1.53", "style": 64,
+                "button": 1}),
+          start_event("Notepad.exe \"" + PROGRAM_FOLDER + "VNTRL.INI\"")])
+
 
 if __name__ == "__main__":
     main()

@@ -114,23 +114,43 @@
 //   marked when all the work behind it ran out without reaching the end of
 //   the pattern, not even with an empty match. A marked arrival is skipped,
 //   and repetitions give back straight to the next unmarked position. This
-//   never changes a result: patterns with back-references take no part (what
-//   a group matched would matter), and the marks of a node inside groups
-//   that have an alternative after them hold only while those groups start
-//   where they started when the marks were made. The memory takes at most
-//   kMemoCells cells of 8 bytes, one per byte of the text; a longer text is
-//   searched without it.
-// - A search stops after kStepLimit steps: a step is one node tried, one
-//   point taken up, or one character looked at by a repetition, a give-back
-//   or a back-reference (a run that ends at a known byte counts its bytes).
-//   A stopped search returns the match recorded so far at its position, or
-//   no match. Lines of playlists and configuration files stay far below
-//   this: stacked repetitions over 100,000 characters need a few million
-//   steps. It can be reached by a group with an alternative after it that
-//   holds a repetition (about 2 n^2 steps for a line of n characters with no
-//   match of the group, so exact up to about 3,000 characters) and by
-//   stacked repetitions in patterns with back-references ("(a*)a*a*a*\01x"
-//   over 200 characters is still exact).
+//   never changes a result. What the work behind an arrival can do depends
+//   on the node, the position, where the groups around the node that have an
+//   alternative after them start (a failure inside goes back there), and,
+//   with back-references, on the texts that later back-references will read:
+//   the start of such a group around the node, and the texts of such groups
+//   closed before it. Marks hold while the starts stay; the texts of closed
+//   groups are part of their key, so that marks made with one text serve
+//   every arrival with an equal text ("aaa" found at another place, or in
+//   the other case where case does not count). The memory takes at most
+//   kMemoCells cells of 8 bytes, one per byte of the text, plus
+//   kMaxRecordWords words of marks per text; a longer text is searched
+//   without it, and marks beyond it are not kept.
+// - Texts are compared by class in such searches: two stretches of the text
+//   get the same class exactly when their characters are the same under the
+//   case rule, known by the classes of their first and last 2^k characters
+//   (made by doubling, k levels of 4 bytes per character; texts of more
+//   than kMaxClassedBytes are searched without remembering when the pattern
+//   has back-references). A back-reference then costs one comparison
+//   however long its text. With this, a pattern of a few groups and one
+//   back-reference such as "(a*)a*\01b" needs about n^2 / 2 arrivals on a
+//   line of n characters (some 40 million steps for 3,000).
+// - A back-reference to a group that no path can have recorded when it is
+//   reached (a later group, a group around it, a group number the pattern
+//   does not have) never matches; it is compiled as such and does not make
+//   the pattern one with back-references.
+// - A search does at most the steps of its budget: a step is one node
+//   tried, one point taken up, or one character (or word of marks) looked
+//   at by a repetition, a give-back or a back-reference (a run that ends at
+//   a known byte counts its bytes); tables count what they cost to make.
+//   A search that would need more stops, returns the match recorded so far
+//   at its position, or no match, and says so in the budget (`ranOut`): its
+//   caller knows that the answer is not the dialect's. Searches that share
+//   a budget (the lines of one old playlist) are bounded together. Without
+//   one, a search may do kRegexSearchSteps steps. Exponential cases remain
+//   (back-references make matching hard in general): several back-references
+//   over stacked repetitions, such as "(a*)(a*)\01\02b", run out on lines
+//   of a few hundred characters.
 #include "config/regex.h"
 
 #include <algorithm>
@@ -1089,11 +1109,12 @@ struct Search {
       for (int k = 0; k < count; ++k) memory.key.push_back(groupStart[groups[k]]);
     }
     bool changed = memory.keyedGeneration != memory.generation;
-    if (changed) {
-      for (const auto& [records, bits] : memory.byRecords)
-        tables->recordWords -= static_cast<long long>(bits.size());
-      for (const auto& [record, bits] : memory.byRecord)
-        tables->recordWords -= static_cast<long long>(bits.size());
+    if (changed) {  // the marks were made with other starts
+      long long words = 0;
+      for (const auto& [records, bits] : memory.byRecords) words += static_cast<long long>(bits.size());
+      for (const auto& [record, bits] : memory.byRecord) words += static_cast<long long>(bits.size());
+      tables->recordWords -= words;
+      steps += words;
       memory.byRecords.clear();
       memory.byRecord.clear();
       memory.keyedGeneration = memory.generation;

@@ -154,7 +154,11 @@ Regex compileRegex(std::string_view pattern, const CodePage& codePage);
 bool regexIsValid(const Regex& regex);
 // Finds the selected match at or after the 1-based byte start position of a
 // UTF-8 text. Without a budget, the search may do kRegexSearchSteps steps.
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 constexpr long long kRegexSearchSteps = 100000000;
+#else
+constexpr long long kRegexSearchSteps = 1000000;  // fuzz builds: 1 s per input, sanitized
+#endif
 RegexMatch regexSearch(const Regex& regex, std::string_view text, int start);
 RegexMatch regexSearch(const Regex& regex, std::string_view text, int start, RegexBudget& budget);
 RegexMatch regexSearch(std::string_view pattern, std::string_view text, int start,

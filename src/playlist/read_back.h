@@ -30,8 +30,15 @@ struct RetainedEntries {
 // Sensible expressions need a few steps per byte; a mistyped one that needs
 // far more stops the reading (message 62) instead of dropping lines or
 // holding the run.
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 constexpr long long kReadBackSteps = 100000000;
 constexpr long long kReadBackStepsPerByte = 50;
+#else
+// Fuzz builds: the sanitizers make a step some 30 times slower, and an
+// input has 1 s for two read-backs.
+constexpr long long kReadBackSteps = 500000;
+constexpr long long kReadBackStepsPerByte = 10;
+#endif
 
 // Cuts the entries out of the lines of an old playlist's text. An empty
 // `regexp` retains every line; a line it does not match is skipped. Each

@@ -26,6 +26,8 @@ TEST(ReadBackTest, CutsEntriesOutOfOldPlaylistLines) {
   const std::string pls =
       "[playlist]\r\nNumberOfEntries=3\r\nFile1=C:\\Music\\a.mp3\r\n"
       "  file2=  C:\\My Music\\b.mp3  \r\nFile3=C:\\c.mp3\r\nVersion=2";
+  std::string heavyLines;
+  for (int k = 0; k < 20; ++k) heavyLines += std::string(300, 'a') + "xb\r\n";
   const CutCase cases[] = {
       {"every line without an expression",
        "  #EXTM3U \r\n\r\nC:\\a.mp3\r\n  C:\\b c.mp3  ", "", "", "",
@@ -50,6 +52,12 @@ TEST(ReadBackTest, CutsEntriesOutOfOldPlaylistLines) {
        {"C:\\a.mp3"}, 8, "C:\\b.mp3"},
       {"an invalid entry expression retains nothing", "C:\\a.mp3", "(mp3)+", "", "", {}, 0, ""},
       {"an invalid left expression reports 7", "C:\\a.mp3", "mp3", "(", "", {}, 7, "C:\\a.mp3"},
+      {"one back-reference stays exact on a long line", std::string(2996, 'a') + "xaab\r\n",
+       "(a*)a*\\01b", "", "", {"aab"}, 0, ""},
+      // The budget of the whole text runs out on the second line: no line is
+      // taken for one without an entry, and the playlist stays as it was.
+      {"searches that run out of work report 62", "aaaaaab\r\n" + heavyLines, "(a*)(a*)(a*)\\01\\02\\03b",
+       "", "", {"aaaaaab"}, 62, std::string(300, 'a') + "xb"},
   };
   for (const CutCase& c : cases) {
     RetainedEntries result = cutRetainedEntries(c.text, c.regexp, c.left, c.right, kCp1252);
