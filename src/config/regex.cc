@@ -931,7 +931,8 @@ struct Stretches {
 // the classes above take 4 bytes per character and level.
 constexpr int kMaxClassedBytes = 1 << 16;
 // Failed arrivals remembered per group text take one bit per byte of the
-// text and text; all of them together at most this many 64-bit words.
+// text for each node and text; all of them together at most this many
+// 64-bit words (16 MiB).
 constexpr long long kMaxRecordWords = 2 * 1024 * 1024;
 
 // x > 0.
@@ -1012,7 +1013,7 @@ struct Search {
     Stretches stretches;  // made on first use
     // Bit per byte offset: set where no character starts (made with stretches).
     std::vector<std::uint64_t> inside;
-    long long recordWords = 0;  // words taken by MemoSlot::byRecords
+    long long recordWords = 0;  // words taken by the marks of MemoSlot::byRecord(s)
   };
   std::unique_ptr<Tables> tables;
   Stretches* classes = nullptr;  // tables->stretches once made
@@ -1219,9 +1220,8 @@ struct Search {
   // memoLastOpen over marks kept as bits: the summary passes over 64 words
   // at a time.
   int lastOpenByBits(const std::vector<std::uint64_t>* marks, int pos) {
-    if (marks == nullptr) return pos;
-    const std::uint64_t* inside = tables->inside.data();  // made with the marks' key
-
+    if (marks == nullptr || pos < searchStart) return pos;  // a guard found no character
+    const std::uint64_t* inside = tables->inside.data();  // made with the first marks
     const std::uint64_t* bits = marks->data();
     const std::uint64_t* summary = bits + (n - searchStart) / 64 + 1;
     const int x = pos - searchStart;
