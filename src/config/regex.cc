@@ -986,20 +986,69 @@ struct Search {
   // keeps its marks per texts instead, as bits by position: `records` holds
   // the classes of the texts now in force and `marks` their bits (null when
   // none were made yet). The bits of a word of positions come first, then a
-  // summary: a bit per word that holds no open character start.
+  // summary: a bit per word that holds no open character start. The marks
+  // of one group's texts are found in a table with open addressing, those of
+  // several in a map.
   struct MemoSlot {
     std::vector<MemoCell> cells;
     std::vector<int> key;
     int generation = 1;
-    int keyedGeneration = 0;  // the generation `byRecords` belongs to
+    int keyedGeneration = 0;  // the generation the marks below belong to
     // Search::recordsVersion and startsVersion when `marks` was looked up.
     unsigned recordsVersion = 0;
     unsigned startsVersion = 0;
     std::vector<std::uint64_t> records;
-    std::vector<std::uint64_t>* marks = nullptr;
-    std::unordered_map<std::vector<std::uint64_t>, std::vector<std::uint64_t>, RecordsHash> byRecords;
-    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> byRecord;  // one group's text
+    std::uint64_t* marks = nullptr;
+    std::vector<std::unique_ptr<std::uint64_t[]>> buffers;  // every text's marks
+    std::vector<std::uint64_t> tableKeys;  // a power of two of them, kNoRecord where free
+    std::vector<std::uint64_t*> tableMarks;
+    std::unordered_map<std::vector<std::uint64_t>, std::uint64_t*, RecordsHash> byRecords;
   };
+  static constexpr std::uint64_t kNoRecord = std::uint64_t{1} << 63;  // no class is this
+
+  static size_t tableIndex(std::uint64_t key, size_t mask) {
+    key = (key ^ (key >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    key = (key ^ (key >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<size_t>(key ^ (key >> 31)) & mask;
+  }
+
+  static std::uint64_t* findMarks(const MemoSlot& memory) {
+    if (memory.records.size() != 1) {
+      auto found = memory.byRecords.find(memory.records);
+      return found == memory.byRecords.end() ? nullptr : found->second;
+    }
+    if (memory.tableKeys.empty()) return nullptr;
+    const size_t mask = memory.tableKeys.size() - 1;
+    for (size_t at = tableIndex(memory.records[0], mask);; at = (at + 1) & mask) {
+      if (memory.tableKeys[at] == memory.records[0]) return memory.tableMarks[at];
+      if (memory.tableKeys[at] == kNoRecord) return nullptr;
+    }
+  }
+
+  static void addMarks(MemoSlot& memory, std::uint64_t* marks) {
+    if (memory.records.size() != 1) {
+      memory.byRecords.emplace(memory.records, marks);
+      return;
+    }
+    if (2 * (memory.buffers.size() + 1) > memory.tableKeys.size()) {  // at most half full
+      std::vector<std::uint64_t> keys(std::max<size_t>(16, 2 * memory.tableKeys.size()), kNoRecord);
+      std::vector<std::uint64_t*> values(keys.size(), nullptr);
+      for (size_t k = 0; k < memory.tableKeys.size(); ++k) {
+        if (memory.tableKeys[k] == kNoRecord) continue;
+        size_t at = tableIndex(memory.tableKeys[k], keys.size() - 1);
+        while (keys[at] != kNoRecord) at = (at + 1) & (keys.size() - 1);
+        keys[at] = memory.tableKeys[k];
+        values[at] = memory.tableMarks[k];
+      }
+      memory.tableKeys.swap(keys);
+      memory.tableMarks.swap(values);
+    }
+    const size_t mask = memory.tableKeys.size() - 1;
+    size_t at = tableIndex(memory.records[0], mask);
+    while (memory.tableKeys[at] != kNoRecord) at = (at + 1) & mask;
+    memory.tableKeys[at] = memory.records[0];
+    memory.tableMarks[at] = marks;
+  }
   // Tables that only heavy searches make, kept out of the way of light ones.
   struct Tables {
     std::vector<MemoSlot> memo;
@@ -1013,7 +1062,7 @@ struct Search {
     Stretches stretches;  // made on first use
     // Bit per byte offset: set where no character starts (made with stretches).
     std::vector<std::uint64_t> inside;
-    long long recordWords = 0;  // words taken by the marks of MemoSlot::byRecord(s)
+    long long recordWords = 0;  // words taken by MemoSlot::buffers
   };
   std::unique_ptr<Tables> tables;
   Stretches* classes = nullptr;  // tables->stretches once made
@@ -1098,7 +1147,7 @@ struct Search {
   bool keyed(int slot) const { return re.memoRecordsBegin[slot + 1] > re.memoRecordsBegin[slot]; }
 
   // The marks of a keyed node for the group texts now in force.
-  std::vector<std::uint64_t>* recordMarks(int slot) {
+  std::uint64_t* recordMarks(int slot) {
     MemoSlot& memory = tables->memo[slot];
     if (memory.recordsVersion == recordsVersion && memory.startsVersion == startsVersion)
       return memory.marks;
@@ -1111,13 +1160,13 @@ struct Search {
     }
     bool changed = memory.keyedGeneration != memory.generation;
     if (changed) {  // the marks were made with other starts
-      long long words = 0;
-      for (const auto& [records, bits] : memory.byRecords) words += static_cast<long long>(bits.size());
-      for (const auto& [record, bits] : memory.byRecord) words += static_cast<long long>(bits.size());
+      const long long words = static_cast<long long>(memory.buffers.size()) * marksWords();
       tables->recordWords -= words;
       steps += words;
+      memory.buffers.clear();
+      memory.tableKeys.clear();
+      memory.tableMarks.clear();
       memory.byRecords.clear();
-      memory.byRecord.clear();
       memory.keyedGeneration = memory.generation;
     }
     memory.recordsVersion = recordsVersion;
@@ -1134,23 +1183,21 @@ struct Search {
         changed = true;
       }
     }
-    if (changed || memory.marks == nullptr) {
-      if (end - begin == 1) {
-        auto found = memory.byRecord.find(memory.records[0]);
-        memory.marks = found == memory.byRecord.end() ? nullptr : &found->second;
-      } else {
-        auto found = memory.byRecords.find(memory.records);
-        memory.marks = found == memory.byRecords.end() ? nullptr : &found->second;
-      }
-    }
+    if (changed || memory.marks == nullptr) memory.marks = findMarks(memory);
     return memory.marks;
+  }
+
+  // The words of one text's marks: the bits, then their summary.
+  long long marksWords() const {
+    const long long wordCount = (n - searchStart) / 64 + 1;
+    return wordCount + wordCount / 64 + 1;
   }
 
   bool memoFailed(int slot, int pos) {
     if (keyed(slot)) {
-      const std::vector<std::uint64_t>* marks = recordMarks(slot);
+      const std::uint64_t* marks = recordMarks(slot);
       const int x = pos - searchStart;
-      return marks != nullptr && ((*marks)[x >> 6] >> (x & 63)) & 1;
+      return marks != nullptr && (marks[x >> 6] >> (x & 63)) & 1;
     }
     const MemoSlot& memory = memoFor(slot);
     return !memory.cells.empty() &&
@@ -1159,23 +1206,22 @@ struct Search {
 
   void memoMarkFailed(int slot, int pos) {
     if (keyed(slot)) {
-      std::vector<std::uint64_t>* marks = recordMarks(slot);
+      std::uint64_t* bits = recordMarks(slot);
       const int wordCount = (n - searchStart) / 64 + 1;
-      if (marks == nullptr) {
+      if (bits == nullptr) {
         stretches();  // the bits of the character starts come with them
-        const long long words = wordCount + wordCount / 64 + 1;
+        const long long words = marksWords();
         if (tables->recordWords + words > kMaxRecordWords) return;  // not remembered
         MemoSlot& memory = tables->memo[slot];
-        marks = memory.records.size() == 1 ? &memory.byRecord[memory.records[0]]
-                                           : &memory.byRecords[memory.records];
-        marks->assign(static_cast<size_t>(words), 0);
-        memory.marks = marks;
+        memory.buffers.emplace_back(new std::uint64_t[static_cast<size_t>(words)]());
+        bits = memory.buffers.back().get();
+        addMarks(memory, bits);
+        memory.marks = bits;
         tables->recordWords += words;
         steps += words;
       }
       const int x = pos - searchStart;
       const int word = x >> 6;
-      std::uint64_t* bits = marks->data();
       bits[word] |= std::uint64_t{1} << (x & 63);
       if ((bits[word] | tables->inside[word]) == ~std::uint64_t{0})
         bits[wordCount + (word >> 6)] |= std::uint64_t{1} << (word & 63);
@@ -1219,10 +1265,9 @@ struct Search {
 
   // memoLastOpen over marks kept as bits: the summary passes over 64 words
   // at a time.
-  int lastOpenByBits(const std::vector<std::uint64_t>* marks, int pos) {
-    if (marks == nullptr || pos < searchStart) return pos;  // a guard found no character
+  int lastOpenByBits(const std::uint64_t* bits, int pos) {
+    if (bits == nullptr || pos < searchStart) return pos;  // a guard found no character
     const std::uint64_t* inside = tables->inside.data();  // made with the first marks
-    const std::uint64_t* bits = marks->data();
     const std::uint64_t* summary = bits + (n - searchStart) / 64 + 1;
     const int x = pos - searchStart;
     int word = x >> 6;
