@@ -24,7 +24,6 @@ RetainedEntries cutRetainedEntries(std::string_view fileText, const std::string&
       result.entries.push_back(std::move(line));
       continue;
     }
-    // Positions are 1-based, as the search gives them.
     // A search that runs out of work has not found out whether the line
     // holds an entry: skipping it could drop one, so the reading stops and
     // the playlist stays as it is.
@@ -36,6 +35,7 @@ RetainedEntries cutRetainedEntries(std::string_view fileText, const std::string&
     if (budget.ranOut) return ranOut();
     if (match.position == 0) continue;  // not an entry line, e.g. a header
 
+    // Positions are 1-based, as the search gives them.
     long long start = match.position;
     if (!left.empty()) {
       RegexMatch leftMatch = regexSearch(leftPattern, line, match.position, budget);
