@@ -17,11 +17,13 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "text/text.h"
 #include "text/utf8.h"
@@ -606,12 +608,26 @@ int runWindow(DialogWindow& window, const DialogHandler& handler, const std::str
   return window.result;
 }
 
+// The display that DISPLAY names. A server that is there but busy can refuse
+// a connection for a moment (its queue of new clients full), so a named
+// display is tried for up to two seconds before the run goes on without one.
+Display* openDisplay() {
+  Display* display = XOpenDisplay(nullptr);
+  const char* name = std::getenv("DISPLAY");
+  for (int attempt = 0; display == nullptr && name != nullptr && *name != '\0' && attempt < 20;
+       ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    display = XOpenDisplay(nullptr);
+  }
+  return display;
+}
+
 }  // namespace
 
 bool FltkScreen::ready() {
   if (state_ != 0) return state_ > 0;
   state_ = -1;
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = openDisplay();
   if (!display) return false;
   fl_open_display(display);
   Fl::background(240, 240, 240);

@@ -167,8 +167,10 @@ class Screen:
                        capture_output=True)
 
 
-# Notes every file mpv loads, with its audio codec ("-" for none), in the
-# file that VANTOREL_MPV_PLAYED names, and "END" when mpv ends.
+# Notes every file mpv loads, with the codec of its selected audio track
+# ("-" for none), in the file that VANTOREL_MPV_PLAYED names, and "END" when
+# mpv ends. The track is known once the file is loaded; the decoder's own
+# name may come later, on a busy machine after this event.
 MPV_SCRIPT = """
 local out = os.getenv("VANTOREL_MPV_PLAYED")
 local function note(line)
@@ -177,7 +179,8 @@ local function note(line)
   f:close()
 end
 mp.register_event("file-loaded", function()
-  note(mp.get_property("path") .. "\\t" .. (mp.get_property("audio-codec-name") or "-"))
+  local codec = mp.get_property("current-tracks/audio/codec") or mp.get_property("audio-codec-name")
+  note(mp.get_property("path") .. "\\t" .. (codec or "-"))
 end)
 mp.register_event("shutdown", function() note("END") end)
 """
