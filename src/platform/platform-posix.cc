@@ -100,19 +100,46 @@ bool exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-// Every name in a folder but "." and "..", in no particular order; empty
+// An entry of a folder listing, with its kind as the listing tells it
+// (DT_UNKNOWN where the file system does not).
+struct FolderEntry {
+  std::string name;
+  unsigned char type;
+};
+
+// Every entry in a folder but "." and "..", in no particular order; empty
 // when the folder cannot be read.
-std::vector<std::string> folderNames(const std::string& folder) {
-  std::vector<std::string> names;
+std::vector<FolderEntry> folderEntries(const std::string& folder) {
+  std::vector<FolderEntry> entries;
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return names;
+  if (!dir) return entries;
   while (dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    names.emplace_back(name);
+    entries.push_back({name, entry->d_type});
   }
   closedir(dir);
+  return entries;
+}
+
+std::vector<std::string> folderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (FolderEntry& entry : folderEntries(folder)) names.push_back(std::move(entry.name));
   return names;
+}
+
+// Whether the entry is a folder, or an ordinary file, following a symbolic
+// link: the listing's kind where it has one, else the file's own.
+bool entryIsFolder(const std::string& folder, const FolderEntry& entry) {
+  if (entry.type == DT_DIR) return true;
+  if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return false;
+  return isDirectory(folder + entry.name);
+}
+
+bool entryIsRegularFile(const std::string& folder, const FolderEntry& entry) {
+  if (entry.type == DT_REG) return true;
+  if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return false;
+  return isRegularFile(folder + entry.name);
 }
 
 // The entry of folder whose name is `name` without regard to case: the name
@@ -525,29 +552,56 @@ std::string PosixPlatform::commandLine() {
 // ---------------------------------------------------------------------------
 // Files and folders
 
-std::vector<std::string> PosixPlatform::listFolder(const std::string& mask, bool allEntries) {
-  std::vector<std::string> names;
+// The entries that listFolder gives, with whether each is a folder (told by
+// the listing where it can, so that a walk asks nothing per file).
+std::vector<std::pair<std::string, bool>> PosixPlatform::listEntries(const std::string& mask,
+                                                                      bool allEntries) {
+  std::vector<std::pair<std::string, bool>> listed;
   const size_t cut = mask.rfind('/');
-  if (cut == std::string::npos) return names;
+  if (cut == std::string::npos) return listed;
   const std::string pattern = mask.substr(cut + 1);
   const std::string folder = resolve(mask.substr(0, cut + 1));
-  if (pattern.empty()) return names;
+  if (pattern.empty()) return listed;
   struct stat info;
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return names;
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return listed;
   // A folder reached again through a symbolic link (a loop, or two selected
   // names for one folder) is listed once.
-  if (allEntries && !listedFolders_.insert({info.st_dev, info.st_ino}).second) return names;
+  if (allEntries && !listedFolders_.insert({info.st_dev, info.st_ino}).second) return listed;
   // Each name is upper-cased once, then sorted by that and its bytes.
-  std::vector<std::pair<std::u16string, std::string>> keyed;
-  for (std::string& name : folderNames(folder)) {
-    if (!matchesFileMask(pattern, name)) continue;
-    if (!allEntries && (name[0] == '.' || !isRegularFile(folder + name))) continue;
-    keyed.emplace_back(foldedUnits(name), std::move(name));
+  struct Keyed {
+    std::u16string key;
+    std::string name;
+    bool isFolder;
+    bool operator<(const Keyed& other) const {
+      return key != other.key ? key < other.key : name < other.name;
+    }
+  };
+  std::vector<Keyed> keyed;
+  for (FolderEntry& entry : folderEntries(folder)) {
+    if (!matchesFileMask(pattern, entry.name)) continue;
+    bool isFolder = false;
+    if (allEntries) {
+      isFolder = entryIsFolder(folder, entry);
+    } else if (entry.name[0] == '.' || !entryIsRegularFile(folder, entry)) {
+      continue;
+    }
+    keyed.push_back({foldedUnits(entry.name), std::move(entry.name), isFolder});
   }
   std::sort(keyed.begin(), keyed.end());
-  names.reserve(keyed.size());
-  for (auto& entry : keyed) names.push_back(std::move(entry.second));
+  listed.reserve(keyed.size());
+  for (Keyed& entry : keyed) listed.emplace_back(std::move(entry.name), entry.isFolder);
+  return listed;
+}
+
+std::vector<std::string> PosixPlatform::listFolder(const std::string& mask, bool allEntries) {
+  std::vector<std::string> names;
+  for (auto& [name, isFolder] : listEntries(mask, allEntries)) names.push_back(std::move(name));
   return names;
+}
+
+void PosixPlatform::visitFolder(const std::string& mask, bool allEntries,
+                                const FolderVisitor& visit) {
+  for (const auto& [name, isFolder] : listEntries(mask, allEntries)) visit(name, isFolder);
 }
 
 std::optional<uint32_t> PosixPlatform::attributes(const std::string& path) {

@@ -245,6 +245,34 @@ TEST(PosixListing, MasksAndEntryKinds) {
   EXPECT_TRUE(layer.listFolder(tree.path("d/plain/*"), true).empty());
 }
 
+// A walk takes each entry's kind from the listing; links are followed as
+// attributes() follows them, and a dangling one is no folder.
+TEST(PosixListing, VisitedEntriesCarryTheirKind) {
+  TempTree tree;
+  tree.file("d/song.mp3");
+  tree.folder("d/Album");
+  tree.file("d/Album/inner.mp3");
+  symlink("Album", tree.path("d/to-album").c_str());
+  symlink("song.mp3", tree.path("d/to-song").c_str());
+  symlink("nowhere", tree.path("d/dangling").c_str());
+  using Kinds = std::vector<std::pair<std::string, bool>>;
+  const auto visited = [&](bool own) {
+    PosixPlatform layer = layerFor(tree, tree.path("vantorel"));
+    Kinds kinds;
+    const auto note = [&](std::string_view name, bool isFolder) { kinds.emplace_back(name, isFolder); };
+    if (own) {
+      layer.visitFolder(tree.path("d/*"), true, note);
+    } else {
+      layer.Platform::visitFolder(tree.path("d/*"), true, note);  // asks attributes() for each
+    }
+    return kinds;
+  };
+  const Kinds want = {{"Album", true}, {"dangling", false}, {"song.mp3", false},
+                      {"to-album", true}, {"to-song", false}};
+  EXPECT_EQ(visited(true), want);
+  EXPECT_EQ(visited(false), want);
+}
+
 // The file set of a selection, walked by the logic on the real file system.
 static Strings walk(PosixPlatform& layer, const Strings& selection) {
   RunState run(layer);
