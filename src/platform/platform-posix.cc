@@ -220,7 +220,7 @@ bool replaceable(const std::string& path) {
 // the disk once and renamed over the target: the old file stays as it was
 // until the new one is complete. The new file keeps the old one's permission
 // bits.
-bool replaceFile(const std::string& path, const std::string& bytes) {
+bool replaceFileWith(const std::string& path, const std::function<bool(int fd)>& write) {
   if (!replaceable(path)) return false;
   mode_t mode = creationMode();
   struct stat old;
@@ -228,11 +228,15 @@ bool replaceFile(const std::string& path, const std::string& bytes) {
   std::string temporary = folderOf(path) + "." + nameOf(path) + ".XXXXXX";
   const int fd = mkostemp(&temporary[0], O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes.data(), bytes.size()) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+  bool ok = write(fd) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
   if (close(fd) != 0) ok = false;
   if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) unlink(temporary.c_str());
   return ok;
+}
+
+bool replaceFile(const std::string& path, const std::string& bytes) {
+  return replaceFileWith(path, [&](int fd) { return writeAll(fd, bytes.data(), bytes.size()); });
 }
 
 // The executable file a bare name stands for in PATH: absolute folders only
@@ -657,6 +661,19 @@ std::optional<std::string> PosixPlatform::readFile(const std::string& path) {
 
 bool PosixPlatform::writeFile(const std::string& path, const std::string& bytes) {
   return replaceFile(resolve(path), bytes);
+}
+
+// Each piece goes to the temporary file as it comes, so a long playlist is
+// never held whole; after a failed write the rest is not written.
+bool PosixPlatform::writeFileInPieces(const std::string& path,
+                                      const std::function<void(const ContentSink&)>& produce) {
+  return replaceFileWith(resolve(path), [&](int fd) {
+    bool ok = true;
+    produce([&](std::string_view piece) {
+      if (ok) ok = writeAll(fd, piece.data(), piece.size());
+    });
+    return ok;
+  });
 }
 
 // ---------------------------------------------------------------------------

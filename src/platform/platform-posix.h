@@ -82,6 +82,8 @@ class PosixPlatform : public Platform {
   bool copyFile(const std::string& from, const std::string& to) override;
   std::optional<std::string> readFile(const std::string& path) override;
   bool writeFile(const std::string& path, const std::string& bytes) override;
+  bool writeFileInPieces(const std::string& path,
+                         const std::function<void(const ContentSink&)>& produce) override;
 
   int messageBox(const std::string& text, const std::string& title, int style) override;
   int runDialog(const DialogDescription& dialog, const DialogHandler& handler) override;

@@ -381,6 +381,24 @@ TEST(PosixFiles, WritesReplaceSafelyAndFailuresKeepTheOldFile) {
   EXPECT_EQ(contentOf(tree.path("d/copy.pls")), "newer");
   EXPECT_FALSE(layer.copyFile(tree.path("d/missing"), tree.path("d/copy.pls")));
   EXPECT_EQ(layer.listFolder(tree.path("d/*"), false), (Strings{"copy.pls", "VNTRLlaylist.pls"}));
+
+  // Written in pieces: the same safe replace, the pieces in order.
+  const auto pieces = [](const Strings& parts) {
+    return [parts](const ContentSink& sink) {
+      for (const std::string& part : parts) sink(part);
+    };
+  };
+  ASSERT_TRUE(layer.writeFileInPieces(list, pieces({"File1=a", "", "\r\nFile2=", std::string(70000, 'b')})));
+  EXPECT_EQ(contentOf(list), "File1=a\r\nFile2=" + std::string(70000, 'b'));
+  ASSERT_EQ(stat(list.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);  // as clearAttributes left it
+  chmod(list.c_str(), 0444);
+  EXPECT_FALSE(layer.writeFileInPieces(list, pieces({"lost"})));
+  EXPECT_EQ(contentOf(list), "File1=a\r\nFile2=" + std::string(70000, 'b'));
+  EXPECT_FALSE(layer.writeFileInPieces(tree.path("nowhere/x.pls"), pieces({"x"})));
+  // No temporary file is left behind (a fresh layer lists the folder again).
+  EXPECT_EQ(layerFor(tree, tree.path("vantorel")).listFolder(tree.path("d/*"), true),
+            (Strings{"copy.pls", "sub", "VNTRLlaylist.pls"}));
 }
 
 TEST(PosixFiles, TextFilesMayEndTheirLinesAtALoneLineFeed) {
