@@ -194,6 +194,38 @@ def main():
              [write(playlist, b"C:\\a.mp3\r\n"), start(playlist)],
              ini_hex=(b"\xef\xbb\xbf" + ini.encode("utf-8")).hex())
 
+    # A Central European Windows: the names go out in code page 1250.
+    czech = ["C:\\Hudba\\Řeka.mp3", "C:\\Hudba\\Žluťoučký kůň.mp3"]
+    scenario("unicode-code-page-1250-ansi-list", "Tune", section("Tune", "m3u", 0),
+             {"text": lines(czech)}, [write(playlist, lines(czech).encode("cp1250")), start(playlist)],
+             codePage=1250)
+
+    # A Unicode registry value for %PROGRAM FILES%, and a selected folder
+    # named in other letter cases than on the disk: names compare without
+    # regard to case beyond ASCII too, and the listing gives the names.
+    player = "C:\\Программы\\Плеер\\p.exe"
+    placeholder = section("Tune", "m3u", 3).replace(PLAYER, "%PROGRAM FILES%\\Плеер\\p.exe")
+    on_disk = [{"path": "C:\\МУЗЫКА\\ÄRGER.mp3"}, {"path": "C:\\Музыка\\Ёлка.mp3"}, {"path": player}]
+    listed = ["C:\\музыка\\ÄRGER.mp3", "C:\\музыка\\Ёлка.mp3"]
+    scenario("unicode-registry-and-case-blind-names", "Tune", None,
+             {"hex": utf16_list(["C:\\музыка\\"])},
+             [write(playlist, lines(listed).encode("utf-8")),
+              {"event": "start", "commandLine": f'"{player}" "{playlist}"', "show": 1,
+               "started": True}],
+             on_disk, registry={"ProgramFilesDir": "C:\\Программы"},
+             ini_hex=placeholder.encode("utf-8").hex())
+
+    # A short name for a file but none for its folder, which is only implied:
+    # the path has no short form, so the ANSI playlist cannot hold it truly.
+    implied = "C:\\Музыка\\Кино.mp3"
+    scenario("unicode-short-name-in-an-implied-folder", "Tune", section("Tune", "m3u", 0),
+             {"hex": utf16_list([implied])},
+             [write(playlist, lines([implied]).encode("cp1252", errors="replace")),
+              {"event": "messagebox", "text": f"1 file(s) lost in [TUNE], first: {implied}",
+               "title": "Vantorel v1.53", "style": 48, "button": 1, "unanswered": True},
+              start(playlist)],
+             [{"path": implied, "shortName": "B3F2~1.MP3"}])
+
 
 if __name__ == "__main__":
     main()

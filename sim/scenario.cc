@@ -320,7 +320,7 @@ std::unique_ptr<SimPlatform> loadScenario(std::string_view json) {
     codePage = static_cast<int>(integer(scenario["codePage"], "codePage", 0, 65535));
     if (!codePageSupported(codePage))
       unusable("codePage", std::to_string(codePage) +
-                               " is not supported by the simulated machine (1252 is)");
+                               " is not supported by the simulated machine (1250, 1251, 1252 and 65001 are)");
   }
 
   std::string program = kSimDefaultProgram;
