@@ -938,15 +938,17 @@ constexpr long long kMaxRecordWords = 2 * 1024 * 1024;
 // x > 0.
 int floorLog2(int x) { return 31 - __builtin_clz(static_cast<unsigned>(x)); }
 
+// The finaliser of splitmix64: every bit of x reaches every bit of the hash.
+std::uint64_t mix64(std::uint64_t x) {
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
 struct RecordsHash {
   size_t operator()(const std::vector<std::uint64_t>& key) const {
     std::uint64_t h = 0;
-    for (std::uint64_t x : key) {  // the finaliser of splitmix64 on each
-      h += x + 0x9E3779B97F4A7C15ULL;
-      h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
-      h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
-      h ^= h >> 31;
-    }
+    for (std::uint64_t x : key) h = mix64(h + x + 0x9E3779B97F4A7C15ULL);
     return static_cast<size_t>(h);
   }
 };
@@ -1007,9 +1009,7 @@ struct Search {
   static constexpr std::uint64_t kNoRecord = std::uint64_t{1} << 63;  // no class is this
 
   static size_t tableIndex(std::uint64_t key, size_t mask) {
-    key = (key ^ (key >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    key = (key ^ (key >> 27)) * 0x94D049BB133111EBULL;
-    return static_cast<size_t>(key ^ (key >> 31)) & mask;
+    return static_cast<size_t>(mix64(key)) & mask;
   }
 
   static std::uint64_t* findMarks(const MemoSlot& memory) {
@@ -1144,6 +1144,14 @@ struct Search {
     return memory;
   }
 
+  // Records the starts of the node's context groups, on the first marks.
+  void takeContext(int slot) {
+    MemoSlot& memory = tables->memo[slot];
+    const int* groups = re.memoContext.data() + re.memoContextBegin[slot];
+    int count = re.memoContextBegin[slot + 1] - re.memoContextBegin[slot];
+    for (int k = 0; k < count; ++k) memory.key.push_back(groupStart[groups[k]]);
+  }
+
   bool keyed(int slot) const { return re.memoRecordsBegin[slot + 1] > re.memoRecordsBegin[slot]; }
 
   // The marks of a keyed node for the group texts now in force.
@@ -1153,11 +1161,7 @@ struct Search {
       return memory.marks;
     memory.startsVersion = startsVersion;
     memoFor(slot);
-    if (memory.key.empty()) {  // the context is taken on first use
-      const int* groups = re.memoContext.data() + re.memoContextBegin[slot];
-      int count = re.memoContextBegin[slot + 1] - re.memoContextBegin[slot];
-      for (int k = 0; k < count; ++k) memory.key.push_back(groupStart[groups[k]]);
-    }
+    if (memory.key.empty()) takeContext(slot);
     bool changed = memory.keyedGeneration != memory.generation;
     if (changed) {  // the marks were made with other starts
       const long long words = static_cast<long long>(memory.buffers.size()) * marksWords();
@@ -1187,11 +1191,10 @@ struct Search {
     return memory.marks;
   }
 
-  // The words of one text's marks: the bits, then their summary.
-  long long marksWords() const {
-    const long long wordCount = (n - searchStart) / 64 + 1;
-    return wordCount + wordCount / 64 + 1;
-  }
+  // The words of one text's marks: the bits (one word per 64 positions),
+  // then their summary.
+  int bitWords() const { return (n - searchStart) / 64 + 1; }
+  long long marksWords() const { return bitWords() + bitWords() / 64 + 1; }
 
   bool memoFailed(int slot, int pos) {
     if (keyed(slot)) {
@@ -1207,7 +1210,6 @@ struct Search {
   void memoMarkFailed(int slot, int pos) {
     if (keyed(slot)) {
       std::uint64_t* bits = recordMarks(slot);
-      const int wordCount = (n - searchStart) / 64 + 1;
       if (bits == nullptr) {
         stretches();  // the bits of the character starts come with them
         const long long words = marksWords();
@@ -1224,16 +1226,14 @@ struct Search {
       const int word = x >> 6;
       bits[word] |= std::uint64_t{1} << (x & 63);
       if ((bits[word] | tables->inside[word]) == ~std::uint64_t{0})
-        bits[wordCount + (word >> 6)] |= std::uint64_t{1} << (word & 63);
+        bits[bitWords() + (word >> 6)] |= std::uint64_t{1} << (word & 63);
       return;
     }
     MemoSlot& memory = memoFor(slot);
     if (memory.cells.empty()) {
       memory.cells.assign(static_cast<size_t>(n - searchStart) + 2, MemoCell{0, 0});
       steps += static_cast<long long>(memory.cells.size());
-      const int* groups = re.memoContext.data() + re.memoContextBegin[slot];
-      int count = re.memoContextBegin[slot + 1] - re.memoContextBegin[slot];
-      for (int k = 0; k < count; ++k) memory.key.push_back(groupStart[groups[k]]);
+      takeContext(slot);
     }
     int x = pos - searchStart + 1;
     int before = pos > searchStart ? text().previous(pos) - searchStart + 1 : 0;
@@ -1268,7 +1268,7 @@ struct Search {
   int lastOpenByBits(const std::uint64_t* bits, int pos) {
     if (bits == nullptr || pos < searchStart) return pos;  // a guard found no character
     const std::uint64_t* inside = tables->inside.data();  // made with the first marks
-    const std::uint64_t* summary = bits + (n - searchStart) / 64 + 1;
+    const std::uint64_t* summary = bits + bitWords();
     const int x = pos - searchStart;
     int word = x >> 6;
     std::uint64_t open = ~(bits[word] | inside[word]) & upTo(x & 63);
@@ -1309,7 +1309,10 @@ struct Search {
     const int length = n - searchStart;
     st.character.assign(static_cast<size_t>(length) + 1, 0);
     t.inside.assign(static_cast<size_t>(length) / 64 + 1, 0);
-    std::vector<int> level;
+    // Level 0: equal folded characters share a class; every ill-formed
+    // byte has one of its own.
+    std::vector<std::uint64_t> keys;
+    st.illFormedBefore.push_back(0);
     for (int p = searchStart; p < n;) {
       int width;
       const char32_t c = text().at(p, width);
@@ -1319,22 +1322,15 @@ struct Search {
         t.inside[x >> 6] |= std::uint64_t{1} << (x & 63);
       }
       st.offset.push_back(p - searchStart);
-      level.push_back(c >= kIllFormed ? -1 : static_cast<int>(folded(c)));
+      const bool illFormed = c >= kIllFormed;
+      keys.push_back(illFormed ? (std::uint64_t{1} << 40) + static_cast<std::uint64_t>(st.count)
+                               : static_cast<std::uint64_t>(folded(c)));
+      st.illFormedBefore.push_back(st.illFormedBefore.back() + (illFormed ? 1 : 0));
       ++st.count;
       p += width;
     }
     st.character[length] = st.count;
     st.offset.push_back(length);
-    // illFormedBefore[i + 1] counts the ill-formed characters before i + 1.
-    st.illFormedBefore.assign(static_cast<size_t>(st.count) + 1, 0);
-    for (int i = 0; i < st.count; ++i)
-      st.illFormedBefore[i + 1] = st.illFormedBefore[i] + (level[i] < 0 ? 1 : 0);
-    // Level 0: equal folded characters share a class; every ill-formed
-    // byte has one of its own.
-    std::vector<std::uint64_t> keys(static_cast<size_t>(st.count));
-    for (int i = 0; i < st.count; ++i)
-      keys[i] = level[i] < 0 ? (std::uint64_t{1} << 40) + static_cast<std::uint64_t>(i)
-                             : static_cast<std::uint64_t>(level[i]);
     st.ranks.push_back(rankKeys(keys));
     steps += length;
   }

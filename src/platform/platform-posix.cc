@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 #include "text/utf8.h"
 #include "text/windows_code_pages.h"
@@ -128,18 +129,14 @@ std::vector<std::string> folderNames(const std::string& folder) {
   return names;
 }
 
-// Whether the entry is a folder, or an ordinary file, following a symbolic
-// link: the listing's kind where it has one, else the file's own.
-bool entryIsFolder(const std::string& folder, const FolderEntry& entry) {
-  if (entry.type == DT_DIR) return true;
-  if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return false;
-  return isDirectory(folder + entry.name);
-}
-
-bool entryIsRegularFile(const std::string& folder, const FolderEntry& entry) {
-  if (entry.type == DT_REG) return true;
-  if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return false;
-  return isRegularFile(folder + entry.name);
+// The entry's kind (DT_DIR, DT_REG, ...), following a symbolic link: the
+// listing's kind where it has one, else the file's own (DT_UNKNOWN when a
+// link leads nowhere).
+unsigned char entryKind(const std::string& folder, const FolderEntry& entry) {
+  if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return entry.type;
+  struct stat info;
+  if (stat((folder + entry.name).c_str(), &info) != 0) return DT_UNKNOWN;
+  return S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
 }
 
 // The entry of folder whose name is `name` without regard to case: the name
@@ -577,7 +574,7 @@ std::vector<std::pair<std::string, bool>> PosixPlatform::listEntries(const std::
     std::string name;
     bool isFolder;
     bool operator<(const Keyed& other) const {
-      return key != other.key ? key < other.key : name < other.name;
+      return std::tie(key, name) < std::tie(other.key, other.name);
     }
   };
   std::vector<Keyed> keyed;
@@ -585,8 +582,8 @@ std::vector<std::pair<std::string, bool>> PosixPlatform::listEntries(const std::
     if (!matchesFileMask(pattern, entry.name)) continue;
     bool isFolder = false;
     if (allEntries) {
-      isFolder = entryIsFolder(folder, entry);
-    } else if (entry.name[0] == '.' || !entryIsRegularFile(folder, entry)) {
+      isFolder = entryKind(folder, entry) == DT_DIR;
+    } else if (entry.name[0] == '.' || entryKind(folder, entry) != DT_REG) {
       continue;
     }
     keyed.push_back({foldedUnits(entry.name), std::move(entry.name), isFolder});
