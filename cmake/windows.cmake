@@ -43,8 +43,15 @@ add_library(vantorel_win32_platform STATIC ${PROJECT_SOURCE_DIR}/src/platform/pl
 add_dependencies(vantorel_win32_platform vantorel_delay_libraries)
 target_link_libraries(vantorel_win32_platform PUBLIC vantorel_core ${VANTOREL_DELAY_LIBRARIES}
                       advapi32)
+# The functions of both DLLs are declared without dllimport (_USER32_ and
+# _GDI32_ leave the headers' DECLSPEC_IMPORT out), so that every call goes
+# through the function's own stub in the delay-import library. The i686
+# linker drops the code of an import stub whose function is only reached
+# through its __imp_ slot, and in a delay-import library that code is also
+# what the slot points at until the first call: with dllimport calls, the
+# 32-bit program jumped to address 0 at its first window function.
 target_compile_definitions(vantorel_win32_platform PRIVATE ${VANTOREL_WIN32_DEFINITIONS}
-                           ${VANTOREL_UNICODE_DEFINITIONS})
+                           ${VANTOREL_UNICODE_DEFINITIONS} _USER32_ _GDI32_)
 
 # WIN32: the GUI subsystem (-mwindows); -municode: wWinMain as the entry point,
 # started by the wide start-up code.
@@ -55,6 +62,13 @@ target_compile_definitions(Vantorel PRIVATE ${VANTOREL_WIN32_DEFINITIONS}
                            ${VANTOREL_UNICODE_DEFINITIONS})
 target_link_libraries(Vantorel PRIVATE vantorel_win32_platform)
 target_link_options(Vantorel PRIVATE ${VANTOREL_WIN32_LINK_OPTIONS} -mwindows -municode)
+# A program whose delay-import slots do not lead to their stubs crashes at its
+# first window: such a build fails here rather than in the user's hands.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(TARGET Vantorel POST_BUILD
+                   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/delay_imports.py
+                           $<TARGET_FILE:Vantorel> user32.dll gdi32.dll
+                   VERBATIM)
 
 # Helpers of the end-to-end tests (tests/e2e): a UI-automation tool that reads
 # and drives the program's windows, and a stand-in player that records how it
@@ -71,7 +85,9 @@ if(VANTOREL_E2E_TOOLS)
   set_target_properties(uiauto_hook PROPERTIES PREFIX "")
   target_compile_definitions(uiauto_hook PRIVATE ${VANTOREL_WIN32_DEFINITIONS})
   target_link_libraries(uiauto_hook PRIVATE user32 gdi32)
-  target_link_options(uiauto_hook PRIVATE ${VANTOREL_WIN32_LINK_OPTIONS})
+  # --kill-at: the hook is exported as "uiautoFontHook" on i686 too, not
+  # with its stdcall decoration, so that uiauto finds it by that name.
+  target_link_options(uiauto_hook PRIVATE ${VANTOREL_WIN32_LINK_OPTIONS} -Wl,--kill-at)
   add_dependencies(uiauto uiauto_hook)
 
   add_executable(fakeplayer WIN32 ${PROJECT_SOURCE_DIR}/tests/e2e/fakeplayer.cc)

@@ -3,20 +3,23 @@
 scripts/main-job.sh, which provides the display and the Wine prefix
 (DISPLAY, WINEPREFIX).
 
-Lays out the bundled example on drive C: the distribution's program folder
-C:\\Vantorel (package/ and Vantorel.exe), stand-in players at the paths the
-sample VNTRL.INI names, the music folder of examples/main-job and the list
-file the file manager writes for a selection of everything in it. Then runs
-Vantorel.exe [CHOOSE]:<list file>.
+Lays out the bundled example on drive C: the distribution's zip unpacked at
+C:\\ as a user unpacks it (its one folder, C:\\Vantorel-<version>\\, is the
+program folder, with the zip's own Vantorel.exe), stand-in players at the
+paths the sample VNTRL.INI names, the music folder of examples/main-job and
+the list file the file manager writes for a selection of everything in it.
+Then runs Vantorel.exe [CHOOSE]:<list file>.
 
 --mode xvfb answers the dialogs itself: English in the first run's language
 dialog, Yes to the look-file question, a screenshot of the choose box, and
-the first player button. --mode desktop leaves them to the user on the real
+the first player button; then it runs the program a second time, which must
+show the choose box at once (the language is chosen), and clicks the first
+button again. --mode desktop leaves the first run to the user on the real
 display and waits for the program to end.
 
-Prints the playlist written and what the stand-in player received. Exits 0
-when a playlist was written and a player started, 1 with the reason
-otherwise.
+Prints the playlist written and what the stand-in player received after each
+run. Exits 0 when every run wrote a playlist and started the player, 1 with
+the reason otherwise.
 """
 
 import argparse
@@ -25,6 +28,7 @@ import shutil
 import subprocess
 import sys
 import time
+import zipfile
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
@@ -33,7 +37,6 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 from wineui import (Failure, capture, host_path, screen_pixels,  # noqa: E402
                     set_machine_values, start_uiauto)
 
-PROGRAM_FOLDER = "C:\\Vantorel\\"
 MUSIC_FOLDER = "C:\\Music\\"
 ARGUMENT = "[CHOOSE]:"
 LANGUAGE = "English"
@@ -112,29 +115,41 @@ def temp_folder():
     return "C:\\windows\\temp\\"
 
 
+def unpack(archive):
+    """Unpacks the distribution's zip at C:\\ and returns the program folder
+    it makes, as a Windows path ending in a backslash."""
+    with zipfile.ZipFile(archive) as z:
+        tops = {name.split("/", 1)[0] for name in z.namelist()}
+        if len(tops) != 1:
+            raise Failure(f"{archive} holds {len(tops)} top folders, not one: {sorted(tops)}")
+        folder = "C:\\" + tops.pop() + "\\"
+        shutil.rmtree(host_path(folder), ignore_errors=True)
+        z.extractall(host_path("C:\\"))
+    if not host_path(folder + "Vantorel.exe").is_file():
+        raise Failure(f"{archive} has no Vantorel.exe in its folder")
+    return folder
+
+
 def lay_out(args, system, code_page):
-    """Puts the example on drive C. Returns the list file's path and the
-    stand-in players as {player section: program path}."""
-    program_folder = host_path(PROGRAM_FOLDER)
-    shutil.rmtree(program_folder, ignore_errors=True)
-    shutil.copytree(args.package, program_folder)
-    shutil.copy(Path(args.windows_build) / "Vantorel.exe", program_folder / "Vantorel.exe")
+    """Puts the example on drive C. Returns the program folder, the list
+    file's path, the selected paths and the stand-in players as {player
+    section: program path}."""
+    program_folder = unpack(args.zip)
 
     # A stand-in for every player the sample configuration names.
-    ini = (program_folder / "VNTRL.INI").read_bytes().decode(code_page)
+    ini = host_path(program_folder + "VNTRL.INI").read_bytes().decode(code_page)
     players = {}
     for section, key, value in key_lines(ini):
         if key == "PLAYER" and section and section.upper() != "AUTO DECISION":
             players.setdefault(section, expand_folders(value, system))
     if not players:
-        raise Failure(f"no PLAYER line in {args.package}/VNTRL.INI")
+        raise Failure(f"no PLAYER line in the VNTRL.INI of {args.zip}")
     for path in players.values():
         if not re.match(r"^[Cc]:\\", path):
             raise Failure(f"a player path that is not on drive C: {path}")
         target = host_path(path)
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy(Path(args.windows_build) / "fakeplayer.exe", target)
-        Path(str(target) + ".out").unlink(missing_ok=True)
 
     # The music, and the list file of a selection of everything in the album
     # folder: one full path per line, a folder's path ending with "\".
@@ -154,17 +169,17 @@ def lay_out(args, system, code_page):
     listing = temp_folder() + "CMD5F3A.tmp"
     host_path(listing).parent.mkdir(parents=True, exist_ok=True)
     host_path(listing).write_bytes("".join(line + "\r\n" for line in selected).encode(code_page))
-    return listing, selected, players
+    return program_folder, listing, selected, players
 
 
 # ---------------------------------------------------------------------------
 # Answering the dialogs
 
 
-def look_background(code_page):
-    """The choose box's background colour from the look file in use, as
-    (r, g, b); None when the file does not set it."""
-    look = host_path(PROGRAM_FOLDER + "VNTRL_Look.INI")
+def look_background(folder, code_page):
+    """The choose box's background colour from the look file in use in the
+    program folder, as (r, g, b); None when the file does not set it."""
+    look = host_path(folder + "VNTRL_Look.INI")
     if not look.exists():
         return None
     for section, key, value in key_lines(look.read_bytes().decode(code_page, "replace")):
@@ -175,7 +190,7 @@ def look_background(code_page):
     return None
 
 
-def screenshot_choose_box(display, window, path, code_page):
+def screenshot_choose_box(display, window, path, folder, code_page):
     """Saves the choose box once Wine has painted it: the background shows
     the look file's colour beside the controls."""
     x0, y0 = window["clientOrigin"]
@@ -184,7 +199,7 @@ def screenshot_choose_box(display, window, path, code_page):
     free = next(((x, y) for y in range(1, height, 3) for x in range(1, width, 3)
                  if not any(r[0] - 2 <= x < r[0] + r[2] + 2 and r[1] - 2 <= y < r[1] + r[3] + 2
                             for r in taken)), None)
-    want = look_background(code_page)
+    want = look_background(folder, code_page)
     painted = False
     deadline = time.monotonic() + 5
     while free and want and time.monotonic() < deadline:
@@ -200,9 +215,11 @@ def screenshot_choose_box(display, window, path, code_page):
     return painted
 
 
-def drive(ua, args, code_page):
-    """Answers the dialogs up to the choose box and clicks its first player
-    button. Returns the caption of that button."""
+def drive(ua, args, folder, code_page, first_run, screenshot):
+    """Answers the dialogs up to the choose box, takes the screenshot when
+    one is asked for and clicks its first player button. The language dialog
+    and the look-file question belong to the first run only. Returns the
+    caption of that button."""
     deadline = time.monotonic() + args.timeout
     seen = []
 
@@ -223,7 +240,7 @@ def drive(ua, args, code_page):
         controls = {c["id"]: c for c in window["controls"]}
         if window["class"] == "#32770":
             box = ua("messagebox")
-            if box["text"].startswith("VNTRL_Look.INI already exist"):
+            if first_run and box["text"].startswith("VNTRL_Look.INI already exist"):
                 say(f"question {box['text'].strip()!r}: Yes")
                 ua("click", 6)
                 ua("gone", 10000)
@@ -232,7 +249,7 @@ def drive(ua, args, code_page):
             text = " ".join(box["text"].split())
             raise Failure(f"a message instead of the choose box{after()}: {text}")
         language_list = controls.get(100, {}).get("class", "").lower() == "combobox"
-        if window["class"] == "VantorelDialog" and language_list:
+        if window["class"] == "VantorelDialog" and language_list and first_run:
             offered = controls[100]["items"]
             if LANGUAGE not in offered:
                 raise Failure(f"the language dialog offers {offered}, not {LANGUAGE}")
@@ -246,9 +263,12 @@ def drive(ua, args, code_page):
             buttons = [controls[i]["text"] for i in sorted(controls) if i and 101 <= i <= 110]
             say(f"choose box {window['client'][0]} x {window['client'][1]} with the players "
                 + ", ".join(b.lstrip("&") for b in buttons))
-            painted = screenshot_choose_box(args.display, window, args.screenshot, code_page)
-            say(f"screenshot {args.screenshot_shown}"
-                + ("" if painted else " (the background colour was not seen: it may be unpainted)"))
+            if screenshot:
+                painted = screenshot_choose_box(args.display, window, screenshot, folder,
+                                                code_page)
+                say(f"screenshot {shown(screenshot)}"
+                    + ("" if painted else
+                       " (the background colour was not seen: it may be unpainted)"))
             say(f"clicking the first player button, {buttons[0].lstrip('&')!r}")
             ua("click", 101)
             ua("gone", 10000)
@@ -270,13 +290,13 @@ def wait_for_exit(ua, seconds):
 # What happened
 
 
-def report(players, chosen, code_page, out):
+def report(folder, players, chosen, code_page, out):
     """Prints the playlists in the program folder and the stand-in players'
     records. Returns the reason the run failed, or None."""
     problems = []
-    playlists = sorted(host_path(PROGRAM_FOLDER).glob("VNTRLlaylist.*"))
+    playlists = sorted(host_path(folder).glob("VNTRLlaylist.*"))
     if not playlists:
-        problems.append("no playlist was written in " + PROGRAM_FOLDER)
+        problems.append("no playlist was written in " + folder)
     for playlist in playlists:
         data = playlist.read_bytes()
         if data.startswith(b"\xff\xfe"):
@@ -285,7 +305,7 @@ def report(players, chosen, code_page, out):
             text, encoding = data[3:].decode("utf-8"), "UTF-8"
         else:
             text, encoding = data.decode(code_page, "replace"), f"code page {code_page[2:]}"
-        print(f"\nPlaylist {PROGRAM_FOLDER}{playlist.name} ({len(data)} bytes, {encoding}):")
+        print(f"\nPlaylist {folder}{playlist.name} ({len(data)} bytes, {encoding}):")
         for line in text.splitlines():
             print(f"    {line}")
         shutil.copy(playlist, out / playlist.name)
@@ -313,10 +333,43 @@ def report(players, chosen, code_page, out):
     return "; ".join(problems) or None
 
 
+def shown(path):
+    """A path as the job prints it: relative to the repository where it can."""
+    try:
+        return path.relative_to(ROOT)
+    except ValueError:
+        return path
+
+
+def run_once(ua, args, folder, command_line, players, code_page, out, first_run):
+    """One run of the program, answered as --mode says. Returns the reason it
+    failed, or None."""
+    for path in players.values():
+        Path(str(host_path(path)) + ".out").unlink(missing_ok=True)
+    say(f"running {command_line}")
+    ua("start", command_line)
+    chosen = None
+    if args.mode == "xvfb":
+        chosen = drive(ua, args, folder, code_page, first_run,
+                       out / "choose-box.png" if first_run else None)
+        code = wait_for_exit(ua, 30)
+    else:
+        say(f"over to you on display {args.display}: pick a language (and answer whether "
+            f"its look file may replace VNTRL_Look.INI), then a player in the choose box; "
+            f"waiting up to {args.wait} s")
+        code = wait_for_exit(ua, args.wait)
+    say(f"Vantorel.exe ended with exit code {code}")
+    problem = report(folder, players, chosen, code_page, out)
+    if code != 0:
+        problem = f"exit code {code}" + (f"; {problem}" if problem else "")
+    return problem
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--windows-build", required=True)
-    parser.add_argument("--package", required=True)
+    parser.add_argument("--zip", required=True, help="the distribution's zip")
+    parser.add_argument("--windows-build", required=True,
+                        help="the build whose stand-in player and uiauto tools are used")
     parser.add_argument("--example", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--display", required=True)
@@ -329,11 +382,6 @@ def main():
     out = Path(args.out)
     shutil.rmtree(out, ignore_errors=True)
     out.mkdir(parents=True)
-    args.screenshot = out / "choose-box.png"
-    try:
-        args.screenshot_shown = args.screenshot.relative_to(ROOT)
-    except ValueError:
-        args.screenshot_shown = args.screenshot
 
     ua = start_uiauto(args.windows_build)
     try:
@@ -341,32 +389,21 @@ def main():
         set_native_program_files()
         system = dict(ua("system"), programFiles64=PROGRAM_FILES_64)
         code_page = f"cp{system['acp']}"
-        listing, selected, players = lay_out(args, system, code_page)
-        say(f"program folder {PROGRAM_FOLDER}: {args.package}/ and "
-            f"{Path(args.windows_build).name}/Vantorel.exe, no Default.LNG yet")
+        folder, listing, selected, players = lay_out(args, system, code_page)
+        say(f"program folder {folder}: {Path(args.zip).name} unpacked at C:\\, "
+            f"its own Vantorel.exe, no Default.LNG yet")
         for section, path in players.items():
             say(f"stand-in player for [{section}]: {path}")
         say(f"list file {listing}:")
         for line in selected:
             print(f"    {line}")
-        command_line = f'"{PROGRAM_FOLDER}Vantorel.exe" {ARGUMENT}{listing}'
-        say(f"running {command_line}")
-        ua("start", command_line)
-        chosen = None
-        if args.mode == "xvfb":
-            chosen = drive(ua, args, code_page)
-            code = wait_for_exit(ua, 30)
-        else:
-            say(f"over to you on display {args.display}: pick a language (and answer whether "
-                f"its look file may replace VNTRL_Look.INI), then a player in the choose box; "
-                f"waiting up to {args.wait} s")
-            code = wait_for_exit(ua, args.wait)
-        say(f"Vantorel.exe ended with exit code {code}")
-        problem = report(players, chosen, code_page, out)
-        if code != 0:
-            problem = f"exit code {code}" + (f"; {problem}" if problem else "")
-        if problem:
-            raise Failure(problem)
+        command_line = f'"{folder}Vantorel.exe" {ARGUMENT}{listing}'
+        runs = [True, False] if args.mode == "xvfb" else [True]
+        for first_run in runs:
+            say("first run" if first_run else "second run: the choose box at once")
+            problem = run_once(ua, args, folder, command_line, players, code_page, out, first_run)
+            if problem:
+                raise Failure(("" if first_run else "second run: ") + problem)
         return 0
     except Failure as error:
         print(f"main-job: FAILED: {error}", file=sys.stderr, flush=True)

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# The main job: the bundled example run by the real Windows program under
-# Wine. The distribution's program folder (package/ and the x86_64
-# Vantorel.exe of build-win64) is laid out at C:\Vantorel of a fresh Wine
-# prefix, with stand-in players at the paths its sample VNTRL.INI names and
-# the music folder of examples/main-job selected in a list file, and the
-# program runs as the file manager starts it: Vantorel.exe [CHOOSE]:<list>.
+# The main job: the bundled example run by the program that users download,
+# under Wine. scripts/make-dist.sh makes the zip from build-win32 (the 32-bit
+# Vantorel.exe); the zip is unpacked at C:\ of a fresh Wine prefix, and its
+# folder is the program folder. Stand-in players go to the paths the sample
+# VNTRL.INI names, the music folder of examples/main-job is selected in a
+# list file, and the program runs as the file manager starts it:
+# Vantorel.exe [CHOOSE]:<list>.
 #
 # On a desktop (DISPLAY reachable, CI unset, a terminal on standard input)
 # the dialogs show there and the user answers them. Otherwise a private Xvfb
 # is used and the job answers them itself: English, Yes to the look-file
 # question, a screenshot of the choose box to dist/main-job/choose-box.png,
-# the first player button.
+# the first player button; then a second run, which shows the choose box at
+# once, and its first player button again.
 #
 # Prints the playlist written and the command line and show state the
 # stand-in player received; the playlist is also copied to dist/main-job/.
@@ -32,11 +34,15 @@ fail() {
   exit 1
 }
 
-win_build="$root/build-win64"
+win_build="$root/build-win32"
 for file in Vantorel.exe fakeplayer.exe uiauto.exe uiauto_hook.dll; do
   [ -f "$win_build/$file" ] || fail "$win_build/$file is missing: run scripts/build.sh first"
 done
-winenv_check_tools wine wineboot wineserver python3 || fail "tools are missing"
+winenv_check_tools wine wineboot wineserver python3 unzip zip || fail "tools are missing"
+"$root/scripts/make-dist.sh" "$win_build" >/dev/null || fail "the zip could not be made"
+version=$(sed -n 's/^project(Vantorel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+archive="$root/dist/Vantorel-$version.zip"
+[ -f "$archive" ] || fail "$archive is missing"
 
 # The user's own desktop only when someone sits in front of it.
 mode=xvfb
@@ -68,7 +74,7 @@ fi
 echo "main-job: Wine prefix ready in $(winenv_ms_since "$started") ms, on $where"
 
 status=0
-python3 "$root/scripts/main-job.py" --windows-build "$win_build" --package "$root/package" \
+python3 "$root/scripts/main-job.py" --zip "$archive" --windows-build "$win_build" \
   --example "$root/examples/main-job" --out "$root/dist/main-job" --display "$DISPLAY" \
   --mode "$mode" --timeout "${VANTOREL_MAIN_JOB_TIMEOUT:-60}" || status=$?
 outcome=done

@@ -18,7 +18,6 @@ import json
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import time
@@ -29,6 +28,8 @@ from pathlib import Path
 from wineui import Failure, capture, screen_pixels, set_machine_values, start_uiauto
 
 ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "cmake"))
+from delay_imports import read_delay_imports  # noqa: E402
 TITLE = "Vantorel v1.53"
 
 WS_POPUP = 0x80000000
@@ -565,54 +566,6 @@ def test(function):
     return function
 
 
-def delay_imports(path):
-    """The DLLs that a PE file loads at the first call of one of their
-    functions, each with the names of those functions: {dll: [names]}. The
-    linker fills no data directory entry for them, so their descriptors are
-    found by their form: attributes 1 (addresses relative to the image), the
-    DLL's name, its module handle, its address and name tables."""
-    data = Path(path).read_bytes()
-    header = struct.unpack_from("<I", data, 0x3C)[0]
-    sections, = struct.unpack_from("<H", data, header + 6)
-    optional_size, = struct.unpack_from("<H", data, header + 20)
-    optional = header + 24
-    pointer = 8 if struct.unpack_from("<H", data, optional)[0] == 0x20B else 4
-    spans = []
-    for i in range(sections):
-        size, rva, raw_size, raw = struct.unpack_from("<IIII", data, optional + optional_size + 40 * i + 8)
-        spans.append((rva, min(size, raw_size) if size else raw_size, raw))
-
-    def offset(rva):
-        for start, size, raw in spans:
-            if start <= rva < start + size:
-                return raw + rva - start
-        return None
-
-    def text(rva):
-        at = offset(rva)
-        end = data.find(b"\0", at) if at is not None else -1
-        return data[at:end].decode("latin-1") if end >= 0 else None
-
-    found = {}
-    for at in range(0, len(data) - 32, 4):
-        attributes, name, handle, iat, names = struct.unpack_from("<5I", data, at)
-        if attributes != 1 or not name or not handle or not iat or not names:
-            continue
-        dll = text(name)
-        if not dll or not re.fullmatch(r"[\w.-]+\.dll", dll, re.I) or offset(names) is None:
-            continue
-        functions = []
-        entry = offset(names)
-        while True:
-            thunk = int.from_bytes(data[entry:entry + pointer], "little")
-            if thunk == 0:
-                break
-            functions.append(text(thunk + 2) if not thunk >> (pointer * 8 - 1) else f"#{thunk & 0xFFFF}")
-            entry += pointer
-        found[dll.lower()] = functions
-    return found
-
-
 @test
 def program_is_a_self_contained_gui_executable(h):
     """Vantorel.exe is a GUI program that needs no DLL beyond Windows' own,
@@ -624,15 +577,20 @@ def program_is_a_self_contained_gui_executable(h):
     equal(dlls, ["advapi32.dll", "kernel32.dll", "msvcrt.dll"], "DLLs loaded at the start")
     # The window DLLs are loaded when the first window or message box shows:
     # a run that shows none does without them.
-    delayed = delay_imports(h.windows_build / "Vantorel.exe")
-    equal(sorted(delayed), ["gdi32.dll", "user32.dll"], "DLLs loaded at the first window")
+    delayed = read_delay_imports(h.windows_build / "Vantorel.exe")
+    equal(sorted(dll for dll, _ in delayed), ["gdi32.dll", "user32.dll"],
+          "DLLs loaded at the first window")
+    broken = [f for _, names in delayed for f, at_stub in names if not at_stub]
+    equal(broken, [], "delay-imported functions whose slot leads nowhere")
     functions = re.findall(r"^\s+[0-9a-f]+\s+\d+\s+(\w+)$", out, re.M)
-    functions += [f for names in delayed.values() for f in names]
+    functions += [f for _, names in delayed for f, _ in names]
     check({"GetCommandLineW", "CreateProcessW", "MessageBoxW"} <= set(functions),
           f"wide functions among the imports: {functions}")
-    # ANSI variants end in A (the x86_64 build imports none; the i686 one
-    # gets GetModuleHandleA and LoadLibraryA from GCC's start-up code).
-    equal([f for f in functions if f.endswith("A")], [], "ANSI functions imported")
+    # ANSI variants end in A. The x86_64 build imports none; the i686 one
+    # gets GetModuleHandleA and LoadLibraryA from GCC's start-up code, which
+    # registers the unwind tables with ASCII names of its own.
+    start_up = ["GetModuleHandleA", "LoadLibraryA"] if "file format pei-i386" in out else []
+    equal(sorted(f for f in functions if f.endswith("A")), start_up, "ANSI functions imported")
     check("(Windows GUI)" in out, "not a GUI program")
     tools = h.drive_c / "vt-tools"
     shutil.copy(h.windows_build / "Vantorel.exe", tools / "Vantorel.exe")

@@ -4,8 +4,10 @@
 #   tests/e2e/run-e2e.sh [WINDOWS-BUILD-DIR [HOST-BUILD-DIR [E2E-OPTIONS...]]]
 #
 # WINDOWS-BUILD-DIR holds Vantorel.exe and the test helpers (uiauto.exe,
-# uiauto_hook.dll, fakeplayer.exe) of the x86_64 MinGW build (default
-# build-win64); HOST-BUILD-DIR holds vantorel-sim (default build). Both are
+# uiauto_hook.dll, fakeplayer.exe) of one MinGW build: build-win64 (x86_64,
+# the default) or build-win32 (i686, the program that ships; the font hook
+# must have the program's bitness, so the helpers come from the same build);
+# HOST-BUILD-DIR holds vantorel-sim (default build). Both are
 # taken relative to the repository root. Further arguments go to e2e.py:
 # names of single tests, --artifacts DIR (screenshots of every dialog);
 # VANTOREL_E2E_VERBOSE=1 prints every uiauto command.

@@ -69,7 +69,8 @@ winenv_display_usable() {
   [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 </dev/null
 }
 
-# winenv_make_prefix FOLDER LOG [unmanaged]: a new 64-bit Wine prefix in
+# winenv_make_prefix FOLDER LOG [unmanaged]: a new 64-bit Wine prefix (which
+# runs 32-bit programs too, with Debian's wine32) in
 # FOLDER (which must not exist yet), exported as WINEPREFIX together with the
 # settings every later Wine command of the caller needs. Without the Mono and
 # Gecko installers (nothing here needs them) the prefix is ready in about 20
