@@ -33,7 +33,8 @@
 #                         [--baseline OTHER-Vantorel.exe]
 #
 # WINDOWS-BUILD-DIR (default build-win64) holds Vantorel.exe, walker.exe and
-# hello.exe of the x86_64 build. --baseline adds "many" and "one" runs of
+# hello.exe of one build: build-win64 runs under Wine's 64-bit loader,
+# build-win32 (the program that ships) under the 32-bit one. --baseline adds "many" and "one" runs of
 # another Vantorel.exe (an older build, say), in a program folder of its own,
 # to the same rounds. --runs: rounds (default 11); --files: 100000.
 set -euo pipefail
@@ -147,6 +148,18 @@ variants.append(("hello", [HELLO, "/start", HELLO], True))
 
 usage_file = bench / "usage"
 
+# Debian's `wine` is the 32-bit loader when wine32 is installed; it hands a
+# 64-bit program to the 64-bit loader in a process of its own, which
+# /usr/bin/time would not see. Each build is run by the loader of its kind.
+def loader():
+    data = (win_build / "Vantorel.exe").read_bytes()
+    header = int.from_bytes(data[0x3C:0x40], "little")
+    pe32_plus = data[header + 24:header + 26] == b"\x0b\x02"
+    wine64 = Path("/usr/lib/wine/wine64")
+    return str(wine64) if pe32_plus and wine64.exists() else "wine"
+
+wine = loader()
+
 def run(command, child):
     """Wall-clock seconds, processor seconds and peak RSS in MiB of one
     whole `wine` command."""
@@ -155,7 +168,7 @@ def run(command, child):
     # /usr/bin/time reports on the wine process that it starts; taken from
     # this script's own process, the peak would start from Python's.
     started = time.perf_counter()
-    proc = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", str(usage_file), "wine"] +
+    proc = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", str(usage_file), wine] +
                           command, cwd=bench, stdin=subprocess.DEVNULL,
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     seconds = time.perf_counter() - started
@@ -192,7 +205,7 @@ def load():
     return open("/proc/loadavg").read().split()[:3]
 
 load_before = load()
-print(f"bench-wine: {files} files, {runs} rounds, load average {' '.join(load_before)}")
+print(f"bench-wine: {files} files, {runs} rounds, {wine}, load average {' '.join(load_before)}")
 times = {name: [] for name, _, _ in variants}
 cpus = {name: [] for name, _, _ in variants}
 peaks = {name: [] for name, _, _ in variants}
