@@ -109,12 +109,20 @@ struct FolderEntry {
 };
 
 // Every entry in a folder but "." and "..", in no particular order; empty
-// when the folder cannot be read.
-std::vector<FolderEntry> folderEntries(const std::string& folder) {
+// when the folder cannot be read. *complete (where asked) tells whether the
+// folder was read to its end.
+std::vector<FolderEntry> folderEntries(const std::string& folder, bool* complete = nullptr) {
   std::vector<FolderEntry> entries;
+  if (complete) *complete = false;
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return entries;
-  while (dirent* entry = readdir(dir)) {
+  for (;;) {
+    errno = 0;
+    dirent* entry = readdir(dir);
+    if (!entry) {
+      if (complete) *complete = errno == 0;
+      break;
+    }
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
     entries.push_back({name, entry->d_type});
@@ -556,8 +564,10 @@ std::string PosixPlatform::commandLine() {
 // The entries that listFolder gives, with whether each is a folder (told by
 // the listing where it can, so that a walk asks nothing per file).
 std::vector<std::pair<std::string, bool>> PosixPlatform::listEntries(const std::string& mask,
-                                                                      bool allEntries) {
+                                                                      bool allEntries,
+                                                                      bool* complete) {
   std::vector<std::pair<std::string, bool>> listed;
+  *complete = false;
   const size_t cut = mask.rfind('/');
   if (cut == std::string::npos) return listed;
   const std::string pattern = mask.substr(cut + 1);
@@ -567,7 +577,10 @@ std::vector<std::pair<std::string, bool>> PosixPlatform::listEntries(const std::
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return listed;
   // A folder reached again through a symbolic link (a loop, or two selected
   // names for one folder) is listed once.
-  if (allEntries && !listedFolders_.insert({info.st_dev, info.st_ino}).second) return listed;
+  if (allEntries && !listedFolders_.insert({info.st_dev, info.st_ino}).second) {
+    *complete = true;
+    return listed;
+  }
   // Each name is upper-cased once, then sorted by that and its bytes.
   struct Keyed {
     std::u16string key;
@@ -578,7 +591,7 @@ std::vector<std::pair<std::string, bool>> PosixPlatform::listEntries(const std::
     }
   };
   std::vector<Keyed> keyed;
-  for (FolderEntry& entry : folderEntries(folder)) {
+  for (FolderEntry& entry : folderEntries(folder, complete)) {
     if (!matchesFileMask(pattern, entry.name)) continue;
     bool isFolder = false;
     if (allEntries) {
@@ -596,13 +609,18 @@ std::vector<std::pair<std::string, bool>> PosixPlatform::listEntries(const std::
 
 std::vector<std::string> PosixPlatform::listFolder(const std::string& mask, bool allEntries) {
   std::vector<std::string> names;
-  for (auto& [name, isFolder] : listEntries(mask, allEntries)) names.push_back(std::move(name));
+  bool complete;
+  for (auto& [name, isFolder] : listEntries(mask, allEntries, &complete))
+    names.push_back(std::move(name));
   return names;
 }
 
-void PosixPlatform::visitFolder(const std::string& mask, bool allEntries,
+bool PosixPlatform::visitFolder(const std::string& mask, bool allEntries,
                                 const FolderVisitor& visit) {
-  for (const auto& [name, isFolder] : listEntries(mask, allEntries)) visit(name, isFolder);
+  bool complete;
+  for (const auto& [name, isFolder] : listEntries(mask, allEntries, &complete))
+    visit(name, isFolder);
+  return complete;
 }
 
 std::optional<uint32_t> PosixPlatform::attributes(const std::string& path) {

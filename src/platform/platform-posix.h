@@ -76,7 +76,7 @@ class PosixPlatform : public Platform {
   std::string commandLine() override;
 
   std::vector<std::string> listFolder(const std::string& mask, bool allEntries) override;
-  void visitFolder(const std::string& mask, bool allEntries, const FolderVisitor& visit) override;
+  bool visitFolder(const std::string& mask, bool allEntries, const FolderVisitor& visit) override;
   std::optional<uint32_t> attributes(const std::string& path) override;
   bool clearAttributes(const std::string& path) override;
   bool copyFile(const std::string& from, const std::string& to) override;
@@ -104,8 +104,10 @@ class PosixPlatform : public Platform {
   // name that does not exist as written is matched without regard to case.
   std::string resolve(const std::string& path);
   std::string programFolder();
-  // The entries listFolder gives, each with whether it is a folder.
-  std::vector<std::pair<std::string, bool>> listEntries(const std::string& mask, bool allEntries);
+  // The entries listFolder gives, each with whether it is a folder;
+  // *complete: whether the folder was listed to its end.
+  std::vector<std::pair<std::string, bool>> listEntries(const std::string& mask, bool allEntries,
+                                                        bool* complete);
 
   PosixEnvironment environment_;
   PosixScreen* screen_;

@@ -386,23 +386,23 @@ std::vector<std::string> SimPlatform::listFolder(const std::string& mask, bool a
   return names;
 }
 
-void SimPlatform::visitFolder(const std::string& mask, bool allEntries,
+bool SimPlatform::visitFolder(const std::string& mask, bool allEntries,
                               const FolderVisitor& visit) {
   const size_t cut = mask.find_last_of("\\/");
-  if (cut == std::string::npos) return;
+  if (cut == std::string::npos) return false;
   const std::string pattern = mask.substr(cut + 1);
-  if (pattern.empty()) return;
+  if (pattern.empty()) return false;
   std::optional<ParsedPath> parsed = parsePath(std::string_view(mask).substr(0, cut + 1));
-  if (!parsed) return;
+  if (!parsed) return false;
   const std::string key = keyOf(*parsed);
   auto folder = entries_.find(key);
-  if (folder == entries_.end() || !folder->second.folder) return;
+  if (folder == entries_.end() || !folder->second.folder) return false;
   auto children = children_.find(key);
-  if (children == children_.end()) return;
+  if (children == children_.end()) return true;  // an empty folder
   const size_t limit = folder->second.listingFailsAfter.value_or(children->second.size());
   size_t listed = 0;
   for (const std::string& childKey : children->second) {
-    if (listed >= limit) break;  // the listing fails here
+    if (listed >= limit) return false;  // the listing fails here
     const Entry& entry = entries_.at(childKey);
     const bool special = entry.folder || (entry.attributes & (kAttributeHidden | kAttributeSystem));
     if (special && !allEntries) continue;
@@ -410,6 +410,7 @@ void SimPlatform::visitFolder(const std::string& mask, bool allEntries,
     ++listed;
     visit(entry.name, entry.folder);
   }
+  return true;
 }
 
 std::optional<uint32_t> SimPlatform::attributes(const std::string& path) {

@@ -220,7 +220,7 @@ struct SimPlatform : Platform {
   std::optional<std::string> systemFolder() override;
   std::string commandLine() override;
   std::vector<std::string> listFolder(const std::string& mask, bool allEntries) override;
-  void visitFolder(const std::string& mask, bool allEntries, const FolderVisitor& visit) override;
+  bool visitFolder(const std::string& mask, bool allEntries, const FolderVisitor& visit) override;
   std::optional<uint32_t> attributes(const std::string& path) override;
   bool clearAttributes(const std::string& path) override;
   bool copyFile(const std::string& from, const std::string& to) override;

@@ -553,13 +553,33 @@ std::vector<std::string> Win32Platform::listFolder(const std::string& mask, bool
   return names;
 }
 
-void Win32Platform::visitFolder(const std::string& mask, bool allEntries,
+bool Win32Platform::visitFolder(const std::string& mask, bool allEntries,
                                 const FolderVisitor& visit) {
+  if (allEntries) {
+    // A folder this run has listed already, under whatever name, is not
+    // listed again: links and junctions that lead back cannot make a walk
+    // go round. A folder whose identity cannot be read is listed.
+    const std::wstring folder = wide(folderOf(mask));
+    HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      BY_HANDLE_FILE_INFORMATION info;
+      const bool known = GetFileInformationByHandle(handle, &info) != 0;
+      CloseHandle(handle);
+      if (known && !listedFolders
+                        .insert({info.dwVolumeSerialNumber, info.nFileIndexHigh,
+                                 info.nFileIndexLow})
+                        .second)
+        return true;
+    }
+  }
   // The listing itself tells each entry's attributes: no entry is asked
   // again, and each name is converted into the same buffer.
   WIN32_FIND_DATAW entry;
   HANDLE search = FindFirstFileW(wide(mask).c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return;
+  // No entry matches (an empty drive, a mask that finds nothing): complete.
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   const DWORD special = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
   std::string name;
   do {
@@ -570,7 +590,9 @@ void Win32Platform::visitFolder(const std::string& mask, bool allEntries,
     appendUtf8(name, units, wcslen(units));
     visit(name, (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
   } while (FindNextFileW(search, &entry));
+  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(search);
+  return complete;
 }
 
 std::optional<uint32_t> Win32Platform::attributes(const std::string& path) {

@@ -6,6 +6,10 @@
 #ifndef VANTOREL_PLATFORM_PLATFORM_WIN32_H_
 #define VANTOREL_PLATFORM_PLATFORM_WIN32_H_
 
+#include <cstdint>
+#include <set>
+#include <tuple>
+
 #include "platform/platform.h"
 
 struct Win32Platform : Platform {
@@ -21,7 +25,7 @@ struct Win32Platform : Platform {
   std::string commandLine() override;
 
   std::vector<std::string> listFolder(const std::string& mask, bool allEntries) override;
-  void visitFolder(const std::string& mask, bool allEntries, const FolderVisitor& visit) override;
+  bool visitFolder(const std::string& mask, bool allEntries, const FolderVisitor& visit) override;
   std::optional<uint32_t> attributes(const std::string& path) override;
   bool clearAttributes(const std::string& path) override;
   bool copyFile(const std::string& from, const std::string& to) override;
@@ -40,6 +44,12 @@ struct Win32Platform : Platform {
   std::string ansiToUtf8(std::string_view bytes) override;
   std::string ansiFromUtf8(std::string_view text, bool* exact) override;
   uint32_t timeOfDay() override;
+
+  // The folders listed whole in this run, by their identity on the disk
+  // (volume serial number, file index): a folder reached again through a
+  // link or junction (a loop, or two selected names for one folder) is
+  // listed once.
+  std::set<std::tuple<uint32_t, uint32_t, uint32_t>> listedFolders;
 };
 
 #endif  // VANTOREL_PLATFORM_PLATFORM_WIN32_H_

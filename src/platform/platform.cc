@@ -17,12 +17,13 @@ std::optional<std::string> Platform::readTextFile(const std::string& path) {
   return out;
 }
 
-void Platform::visitFolder(const std::string& mask, bool allEntries, const FolderVisitor& visit) {
+bool Platform::visitFolder(const std::string& mask, bool allEntries, const FolderVisitor& visit) {
   const std::string folder = mask.substr(0, mask.find_last_of("\\/") + 1);
   for (const std::string& name : listFolder(mask, allEntries)) {
     const std::optional<uint32_t> found = attributes(folder + name);
     visit(name, found && (*found & kAttributeDirectory));
   }
+  return true;
 }
 
 bool Platform::writeFileInPieces(const std::string& path,

@@ -205,10 +205,14 @@ struct Platform {
   // only ordinary files (read-only and archive ones included).
   virtual std::vector<std::string> listFolder(const std::string& mask, bool allEntries) = 0;
   // The entries that listFolder(mask, allEntries) gives, in the same order,
-  // each told to visit with whether it is a folder. This one asks
-  // attributes() for every entry; a layer whose listing tells it already
-  // does without.
-  virtual void visitFolder(const std::string& mask, bool allEntries, const FolderVisitor& visit);
+  // each told to visit with whether it is a folder. False when the listing
+  // is incomplete: the folder could not be listed, or the listing broke off
+  // (the entries before the break have been visited). A folder that has no
+  // entries, or one that a layer leaves out because this run has listed it
+  // already (reached again through a link), is complete. This one asks
+  // attributes() for every entry and cannot tell a failure; a layer whose
+  // listing tells the kinds already does without.
+  virtual bool visitFolder(const std::string& mask, bool allEntries, const FolderVisitor& visit);
   // Attributes of a file or folder, or nothing when the path does not exist.
   virtual std::optional<uint32_t> attributes(const std::string& path) = 0;
   // Clears read-only, hidden, system and archive. False when it failed.
