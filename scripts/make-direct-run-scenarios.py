@@ -349,10 +349,15 @@ def main():
          [clear, question_event(0)])
 
     # A playlist that cannot be written: the old one stays as it was (the
-    # write reports ok false) and the player is started all the same.
+    # write reports ok false), the user is told so (message 63, with the
+    # exclamation icon) and the player is started all the same.
+    text = message(63, [("[^PLAYLIST^]", path), ("[^CHOSENPLAYER^]", "M3U PLAYER")])
     emit("direct-m3u-write-denied",
-         scenario("m3u", {"UNICODE": "0", "WRITINGMODE": "0"}, old=m3u["old"], deny_write=True),
+         scenario("m3u", {"UNICODE": "0", "WRITINGMODE": "0"}, old=m3u["old"], deny_write=True,
+                  answers=[{"messagebox": 1}], messages=[63]),
          [clear, write_event(path, playlist_bytes("M3U Player", FILE_SET, 0), ok=False),
+          line({"event": "messagebox", "text": text, "title": "Vantorel v1.53", "style": 48,
+                "button": 1}),
           player_start("m3u")])
 
     # An old line that the expressions cannot cut: the entry would end where

@@ -18,10 +18,16 @@ constexpr const char* kAutomationTitle = "Vantorel Automation";
 // Messages added after the first table: entries that an ANSI playlist could
 // not hold truly ([^NUMBER^] of them, the first being [^FILE^]), an ESCAPE
 // value other than 0 or 1, and retrieval expressions that need too much work
-// on an old playlist line ([^READER^]).
+// on an old playlist line ([^READER^]). Then the failures that change what
+// the player gets ([^PLAYLIST^] the playlist's path): the playlist could not
+// be written; [^NUMBER^] folders could not be listed completely, the first
+// being [^FOLDER^]; the old playlist to add to could not be read.
 constexpr int kMessageUntrueEntries = 60;
 constexpr int kMessageBadEscape = 61;
 constexpr int kMessageReadBackTooMuchWork = 62;
+constexpr int kMessagePlaylistNotWritten = 63;
+constexpr int kMessageIncompleteFolders = 64;
+constexpr int kMessageOldPlaylistUnread = 65;
 
 // Texts longer than this (in bytes) are cut, at a character boundary: a
 // message box is no place for more, and a language line of placeholders

@@ -287,7 +287,8 @@ bool writePlaylist(RunState& run) {
     std::optional<std::string> oldText = run.platform.readTextFile(path);
     if (!oldText && run.platform.fileExists(path)) {
       // It is there but cannot be read: a new file would lose its entries.
-      // It is left as it is, as after a failed write, and the player starts.
+      // It is left as it is, the user is told, and the player starts.
+      run.shortfalls.oldPlaylistUnread = true;
       return true;
     }
     std::optional<std::vector<std::string>> readBack =
@@ -320,20 +321,16 @@ bool writePlaylist(RunState& run) {
   }
   // One write of the whole content, made and handed over piece by piece:
   // the platform replaces the old file only once the new one is complete, so
-  // a failed write leaves the old playlist intact. The failure itself goes
-  // unreported and the player still starts.
-  run.platform.writeFileInPieces(path, [&](const ContentSink& sink) {
+  // a failed write leaves the old playlist intact. A failure is told before
+  // the player starts (it still starts).
+  const bool written = run.platform.writeFileInPieces(path, [&](const ContentSink& sink) {
     writePlaylistContent(
         run.platform, profile, entries.size(),
         [&entries](size_t i, std::string& scratch) { return entries.at(i, scratch); },
         run.host.separator, sink);
   });
-  if (fit.untrue > 0)
-    showMessage(run,
-                messageText(run.messages, kMessageUntrueEntries,
-                            {{"[^NUMBER^]", decimal(static_cast<long long>(fit.untrue))},
-                             {"[^FILE^]", fit.firstUntrue},
-                             {"[^CHOSENPLAYER^]", run.runMode}}),
-                kStyleExclamation);
+  run.shortfalls.playlistNotWritten = !written;
+  run.shortfalls.untrueEntries = fit.untrue;
+  run.shortfalls.firstUntrueEntry = std::move(fit.firstUntrue);
   return true;
 }

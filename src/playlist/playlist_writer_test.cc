@@ -171,10 +171,10 @@ TEST(PlaylistWriterTest, AFailedReadBackWritesNothing) {
   EXPECT_EQ(t.sim.fileContent(kPath), "File1=C:\\old.mp3\r\n");
 }
 
-TEST(PlaylistWriterTest, AWholeRunStartsThePlayerAlsoWhenThePlaylistCannotBeWritten) {
+TEST(PlaylistWriterTest, AWholeRunTellsAFailedWriteThenStartsThePlayer) {
   SimPlatform sim;
   sim.processCommandLine = "\"C:\\Vantorel\\Vantorel.exe\" Tune:C:\\Temp\\sel.txt";
-  sim.addFile("C:\\Vantorel\\Default.LNG", "");
+  sim.addFile("C:\\Vantorel\\Default.LNG", "63=Not written: [^PLAYLIST^] [^CHOSENPLAYER^]\r\n");
   sim.addFile("C:\\Vantorel\\VNTRL_Look.INI", "");
   sim.addFile("C:\\Vantorel\\VNTRL.INI",
               "[Tune]\r\nPLAYER=C:\\W\\w.exe\r\nEXTENSION=m3u\r\nCODELINE=$FULLFILENAME_\r\n");
@@ -183,13 +183,16 @@ TEST(PlaylistWriterTest, AWholeRunStartsThePlayerAlsoWhenThePlaylistCannotBeWrit
   sim.addFile(kPath, "C:\\old.mp3\r\n");
   sim.setDenyWrite("C:\\Vantorel");
   EXPECT_EQ(runVantorel(sim), 0);
-  ASSERT_EQ(sim.events.size(), 3u);
+  ASSERT_EQ(sim.events.size(), 4u);
   EXPECT_EQ(sim.events[0].kind, SimEvent::Kind::ClearAttributes);
   EXPECT_EQ(sim.events[1].kind, SimEvent::Kind::Write);
   EXPECT_FALSE(sim.events[1].ok);
-  EXPECT_EQ(sim.events[2].kind, SimEvent::Kind::Start);
-  EXPECT_EQ(sim.events[2].commandLine, "\"C:\\W\\w.exe\" \"C:\\Vantorel\\VNTRLlaylist.m3u\"");
-  EXPECT_TRUE(sim.events[2].ok);
+  EXPECT_EQ(sim.events[2].kind, SimEvent::Kind::MessageBox);
+  EXPECT_EQ(sim.events[2].text, "Not written: C:\\Vantorel\\VNTRLlaylist.m3u TUNE");
+  EXPECT_EQ(sim.events[2].style, kStyleExclamation);
+  EXPECT_EQ(sim.events[3].kind, SimEvent::Kind::Start);
+  EXPECT_EQ(sim.events[3].commandLine, "\"C:\\W\\w.exe\" \"C:\\Vantorel\\VNTRLlaylist.m3u\"");
+  EXPECT_TRUE(sim.events[3].ok);
   EXPECT_EQ(sim.fileContent(kPath), "C:\\old.mp3\r\n");
 }
 

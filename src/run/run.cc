@@ -14,6 +14,7 @@
 #include "playlist/playlist_writer.h"
 #include "run/folders.h"
 #include "run/run_state.h"
+#include "run/shortfalls.h"
 #include "selection/automatic_decision.h"
 #include "selection/selected_files.h"
 
@@ -64,6 +65,7 @@ bool runStages(RunState& run) {
 
   if (!settleWritingMode(run)) return false;
   if (!writePlaylist(run)) return false;
+  tellShortfalls(run, playlistPath(run));
   launchPlayer(run, playlistPath(run));
   return true;
 }

@@ -19,6 +19,24 @@
 
 struct Platform;
 
+// What went wrong on the way without ending the run but changes what the
+// player gets: told together, in one message, after the playlist is written
+// and before the player starts.
+struct RunShortfalls {
+  // Selected folders or folders below them whose listing failed or broke
+  // off: files in them may be missing.
+  size_t incompleteFolders = 0;
+  std::string firstIncompleteFolder;
+  // Adding to an old playlist that is there but cannot be read: it is left
+  // as it was, nothing is written.
+  bool oldPlaylistUnread = false;
+  // The playlist could not be written: the old one (if any) is unchanged.
+  bool playlistNotWritten = false;
+  // Entries an ANSI playlist names untruly, the first of them.
+  size_t untrueEntries = 0;
+  std::string firstUntrueEntry;
+};
+
 struct RunState {
   explicit RunState(Platform& p) : platform(p) {}
   Platform& platform;
@@ -36,6 +54,7 @@ struct RunState {
   FileSet fileSet;
   OptionChoices options;
   PlayerProfile profile;
+  RunShortfalls shortfalls;
 };
 
 #endif  // VANTOREL_RUN_RUN_STATE_H_

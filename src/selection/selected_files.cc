@@ -44,6 +44,8 @@ bool buildFileSet(RunState& run, std::vector<std::string> pending, const std::st
   Platform& platform = run.platform;
   FileSet& fileSet = run.fileSet;
   fileSet.clear();
+  run.shortfalls.incompleteFolders = 0;
+  run.shortfalls.firstIncompleteFolder.clear();
   // A selected folder may come without its trailing "\" (the other file
   // manager of the family writes folders that way): it is expanded all the
   // same. Entries found by the walk below get their "\" as they are listed.
@@ -77,7 +79,7 @@ bool buildFileSet(RunState& run, std::vector<std::string> pending, const std::st
   for (size_t i = 0; i < folders.size(); ++i) {
     const std::string mask = folders[i] + '*';
     const std::string_view folder = std::string_view(mask).substr(0, mask.size() - 1);
-    platform.visitFolder(mask, true, [&](std::string_view name, bool isFolder) {
+    const bool complete = platform.visitFolder(mask, true, [&](std::string_view name, bool isFolder) {
       path.assign(folder).append(name);
       if (isFolder) {
         path.push_back(separator);
@@ -86,6 +88,10 @@ bool buildFileSet(RunState& run, std::vector<std::string> pending, const std::st
         fileSet.add(folder, name);
       }
     });
+    // Files in it may be missing: the user hears of it before the player
+    // starts.
+    if (!complete && run.shortfalls.incompleteFolders++ == 0)
+      run.shortfalls.firstIncompleteFolder = std::string(folder);
   }
   if (fileSet.empty()) {
     showMessage(run,
