@@ -8,11 +8,14 @@
 // without regard to case and keep the case they were created with; a folder
 // lists its entries in the order in which they were added (an implied parent
 // folder at the place of its first mention, the program's own file first in
-// its folder); "*" and "?" masks; the attribute bits; copies and writes that
-// fail in a write-protected or missing folder or over a read-only
-// file (a copy also over a hidden or system file); registry texts with their
-// NUL and the buffer of 260 UTF-16 code units; a Unicode file system with
-// optional short 8.3 names; the ANSI code pages 1250, 1251, 1252 and 65001.
+// its folder); "*" and "?" masks, which match an entry's short name as well as
+// its long one; a run lists all entries of a folder once, as the real layers
+// do; the attribute bits; copies and writes that fail in a write-protected or
+// missing folder or over a read-only file (a copy also over a hidden or
+// system file); registry texts with their NUL and the buffer of 260 UTF-16
+// code units; a Unicode file system with optional short 8.3 names; the ANSI
+// code pages 1250, 1251, 1252 and 65001; command lines split into a started
+// program's arguments by the rules of the Windows C runtime.
 #ifndef VANTOREL_PLATFORM_PLATFORM_SIM_H_
 #define VANTOREL_PLATFORM_PLATFORM_SIM_H_
 
@@ -21,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -128,6 +132,15 @@ constexpr const char* kSimDefaultProgram = "C:\\Vantorel\\Vantorel.exe";
 // paths that are not full paths with a drive letter.
 std::optional<std::string> simPathKey(std::string_view path);
 
+// The arguments that a program started on the simulated machine gets from its
+// command line, its own name first, split as the Windows C runtime splits
+// them: the name ends at the next space or tab or, when it starts with a
+// quote, at the next quote; in the other arguments 2n backslashes before a
+// quote give n backslashes and the quote opens or closes a quoted part, 2n+1
+// give n backslashes and a literal quote, "" inside a quoted part gives a
+// quote and the part goes on, and other backslashes stand for themselves.
+std::vector<std::string> simProgramArguments(std::string_view commandLine);
+
 struct SimPlatform : Platform {
   // The machine holds the program's own file (empty) at programPath; its
   // folders exist and come first in their parents' listings.
@@ -155,8 +168,10 @@ struct SimPlatform : Platform {
   // Faults. A folder whose disk is full after `bytes`: a file written or
   // copied into it that is longer fails, and the old file stays. A file
   // that cannot be copied from. A folder whose listing fails after
-  // `entries` names. A file that vanishes once it has been listed: listings
-  // still name it, every other operation finds nothing there.
+  // `entries` names. A file that vanishes once it has been listed: it
+  // behaves as any file until a folder listing has named it; from then on
+  // listings still name it and every other operation finds nothing there,
+  // until a file is written or copied to its path, which is a new file.
   void setDiskFullAfter(const std::string& folder, size_t bytes);
   void setCopyFails(const std::string& path);
   void setListingFailsAfter(const std::string& folder, size_t entries);
@@ -208,6 +223,10 @@ struct SimPlatform : Platform {
   size_t answersLeft() const { return answers.size(); }
   int answersUsed() const { return answersTaken_; }
 
+  // Begins another run of the program on the same machine: the folders that
+  // were listed whole so far may be listed again (see visitFolder).
+  void startAnotherRun() { listedFolders_.clear(); }
+
   // --- Platform ---
   HostConventions conventions() override;
   std::vector<std::string> arguments() override;
@@ -248,12 +267,16 @@ struct SimPlatform : Platform {
     std::optional<size_t> listingFailsAfter;  // folders
     bool copyFails = false;
     bool vanishes = false;
+    bool listed = false;  // a folder listing has named it
+    // Gone: a vanishing file that a listing has named.
+    bool gone() const { return vanishes && listed; }
   };
 
   std::string programPath_;
   std::map<std::string, Entry> entries_;                     // by path key
   std::map<std::string, std::vector<std::string>> children_;  // folder key: child keys in order
   std::map<std::pair<std::string, std::string>, std::string> registry_;
+  std::set<std::string> listedFolders_;  // folder keys listed whole in this run
   int answersTaken_ = 0;
   int unansweredDialogs_ = 0;
   int unansweredMessageBoxes_ = 0;
