@@ -109,3 +109,39 @@ if(VANTOREL_BENCH_TOOLS)
     target_link_options(${tool} PRIVATE ${VANTOREL_WIN32_LINK_OPTIONS} -mwindows -municode)
   endforeach()
 endif()
+
+# The platform contract tests (src/platform/platform_contract_test.cc) against
+# the Win32 layer, which tests/e2e/run-e2e.sh runs under Wine, and the
+# argument recorder that they start. GoogleTest is built from its sources
+# (Debian's libgtest-dev puts them in /usr/src/googletest) for these tests
+# alone: nothing of it reaches the program's own link.
+option(VANTOREL_CONTRACT_TESTS "Build the platform contract tests of the Win32 layer" ON)
+set(VANTOREL_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
+if(VANTOREL_CONTRACT_TESTS AND NOT EXISTS ${VANTOREL_GTEST_SOURCE}/CMakeLists.txt)
+  message(WARNING "GoogleTest's sources are not in ${VANTOREL_GTEST_SOURCE} (libgtest-dev): "
+                  "no platform contract tests")
+elseif(VANTOREL_CONTRACT_TESTS)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  add_subdirectory(${VANTOREL_GTEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # The toolchain's win32 thread model has no std::mutex, which GoogleTest's
+  # own Notification needs: it gets one made of a Win32 event instead.
+  target_compile_definitions(gtest PUBLIC GTEST_HAS_NOTIFICATION_=1)
+  target_compile_options(gtest PUBLIC
+                         -include ${PROJECT_SOURCE_DIR}/cmake/gtest-notification-win32.h)
+
+  add_executable(platform_contract_tests
+                 ${PROJECT_SOURCE_DIR}/src/platform/platform_contract_test.cc)
+  target_compile_definitions(platform_contract_tests PRIVATE ${VANTOREL_WIN32_DEFINITIONS}
+                             ${VANTOREL_UNICODE_DEFINITIONS})
+  target_link_libraries(platform_contract_tests PRIVATE vantorel_win32_platform gtest gtest_main)
+  target_link_options(platform_contract_tests PRIVATE ${VANTOREL_WIN32_LINK_OPTIONS})
+
+  # Writes how it was started; found beside the tests.
+  add_executable(record_arguments ${PROJECT_SOURCE_DIR}/tests/contract/record_arguments.cc)
+  target_compile_definitions(record_arguments PRIVATE ${VANTOREL_WIN32_DEFINITIONS}
+                             ${VANTOREL_UNICODE_DEFINITIONS})
+  target_link_options(record_arguments PRIVATE ${VANTOREL_WIN32_LINK_OPTIONS} -municode)
+  add_dependencies(platform_contract_tests record_arguments)
+endif()
