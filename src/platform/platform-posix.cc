@@ -362,63 +362,6 @@ bool matchesFileMask(const std::string& mask, const std::string& name) {
   return matchUnits(foldedUnits(mask), 0, foldedUnits(name), 0);
 }
 
-std::vector<std::string> splitWindowsCommandLine(const std::string& line) {
-  std::vector<std::string> arguments;
-  size_t i = 0;
-  const size_t n = line.size();
-  // The program's name.
-  std::string program;
-  if (i < n && line[i] == '"') {
-    ++i;
-    while (i < n && line[i] != '"') program += line[i++];
-    if (i < n) ++i;
-  } else {
-    while (i < n && line[i] != ' ' && line[i] != '\t') program += line[i++];
-  }
-  arguments.push_back(program);
-  for (;;) {
-    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i >= n) break;
-    std::string argument;
-    bool quoted = false;
-    while (i < n) {
-      const char c = line[i];
-      if (!quoted && (c == ' ' || c == '\t')) break;
-      if (c == '\\') {
-        size_t backslashes = 0;
-        while (i < n && line[i] == '\\') {
-          ++backslashes;
-          ++i;
-        }
-        if (i < n && line[i] == '"') {
-          argument.append(backslashes / 2, '\\');
-          if (backslashes % 2 == 1) {
-            argument += '"';
-            ++i;
-          }
-        } else {
-          argument.append(backslashes, '\\');
-        }
-        continue;
-      }
-      if (c == '"') {
-        if (quoted && i + 1 < n && line[i + 1] == '"') {
-          argument += '"';
-          i += 2;
-          continue;
-        }
-        quoted = !quoted;
-        ++i;
-        continue;
-      }
-      argument += c;
-      ++i;
-    }
-    arguments.push_back(argument);
-  }
-  return arguments;
-}
-
 std::vector<std::string> showStateArguments(const std::string& program, int showState) {
   if (nameOf(program) != "mpv") return {};
   switch (showState) {

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "text/command_line_quoting.h"
 
 // Where message boxes and dialogs are shown.
 struct PosixScreen {
@@ -116,14 +117,6 @@ class PosixPlatform : public Platform {
   // The folders listed whole (device, inode) in this run: each is listed once.
   std::set<std::pair<dev_t, ino_t>> listedFolders_;
 };
-
-// The arguments of a Windows command line, split by the rules of the
-// Windows C runtime: the program's name ends at the next space or, when it
-// starts with a quote, at the next quote; in the other arguments 2n
-// backslashes before a quote give n backslashes and toggle quoting, 2n+1
-// give n backslashes and a literal quote, "" inside quotes gives a quote,
-// and other backslashes stand for themselves.
-std::vector<std::string> splitWindowsCommandLine(const std::string& line);
 
 // The arguments that ask a player for a show state, where the player has
 // such an option: mpv gets --window-minimized=yes for the minimised states
