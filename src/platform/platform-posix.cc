@@ -403,7 +403,9 @@ PosixPlatform::PosixPlatform(PosixEnvironment environment, PosixScreen* screen)
 // ---------------------------------------------------------------------------
 // Conventions, program folder
 
-HostConventions PosixPlatform::conventions() { return HostConventions{'/', false, true, "xdg-open"}; }
+HostConventions PosixPlatform::conventions() {
+  return HostConventions{'/', false, true, "xdg-open", true, false};
+}
 
 std::vector<std::string> PosixPlatform::arguments() { return environment_.arguments; }
 

@@ -5,6 +5,10 @@
 #endif
 #include <windows.h>
 #include <delayimp.h>
+#include <knownfolders.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -1008,4 +1012,52 @@ std::vector<std::string> Win32Platform::arguments() { return {}; }
 std::optional<std::string> Win32Platform::findProgram(const std::string& path) {
   if (!fileExists(path)) return std::nullopt;
   return path;
+}
+
+// ---------------------------------------------------------------------------
+// Windows Explorer's Send To menu: the shortcuts in the user's Send To
+// folder. ole32 and shell32 are delay-imported like the window DLLs: only
+// these requests load them.
+
+std::optional<std::string> Win32Platform::sendToFolder() {
+  PWSTR path = nullptr;
+  const HRESULT found = SHGetKnownFolderPath(FOLDERID_SendTo, KF_FLAG_CREATE, nullptr, &path);
+  std::optional<std::string> folder;
+  if (SUCCEEDED(found) && path && *path) {
+    folder = utf8(path, wcslen(path));
+    if (folder->back() != '\\') folder->push_back('\\');
+  }
+  CoTaskMemFree(path);
+  return folder;
+}
+
+bool Win32Platform::createShortcut(const std::string& path, const std::string& program,
+                                   const std::string& arguments, const std::string& description) {
+  const HRESULT initialised =
+      CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  bool saved = false;
+  IShellLinkW* link = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&link)))) {
+    const std::wstring target = wide(program);
+    const bool described =
+        SUCCEEDED(link->SetPath(target.c_str())) &&
+        SUCCEEDED(link->SetArguments(wide(arguments).c_str())) &&
+        SUCCEEDED(link->SetDescription(wide(description).c_str())) &&
+        SUCCEEDED(link->SetWorkingDirectory(wide(folderOf(program)).c_str())) &&
+        SUCCEEDED(link->SetIconLocation(target.c_str(), 0));
+    IPersistFile* file = nullptr;
+    if (described &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      saved = SUCCEEDED(file->Save(filePath(path).c_str(), TRUE));
+      file->Release();
+    }
+    link->Release();
+  }
+  if (SUCCEEDED(initialised)) CoUninitialize();
+  return saved;
+}
+
+bool Win32Platform::deleteFile(const std::string& path) {
+  return DeleteFileW(filePath(path).c_str()) != 0;
 }

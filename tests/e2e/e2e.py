@@ -101,6 +101,7 @@ class Harness:
         self.ua = start_uiauto(self.windows_build)
         set_machine_values(self.ua)
         self.system = self.ua("system")
+        self.send_to = self.ua("sendto")["path"]
         self.code_page = f"cp{self.system['acp']}"
 
     def host(self, windows_path):
@@ -256,6 +257,7 @@ class Case:
             "windowsFolder": system["windowsFolder"],
             "systemFolder": system["systemFolder"],
             "workArea": system["workArea"],
+            "sendToFolder": self.h.send_to,
             "files": entries,
             "answers": answers,
         }
@@ -489,11 +491,17 @@ def check_effects(h, case, transcript, before, gone=()):
     expected = Files(before)
     for path in gone:
         del expected[path]
+    shortcuts = set()  # files whose content is the system's (a shortcut's)
     for event in transcript:
         if event["event"] == "write" and event["ok"]:
             expected[event["path"]] = bytes.fromhex(event["hex"])
         elif event["event"] == "copy" and event["ok"]:
             expected[event["to"]] = expected[event["from"]]
+        elif event["event"] == "shortcut" and event["ok"]:
+            expected[event["path"]] = None
+            shortcuts.add(event["path"].lower())
+        elif event["event"] == "delete" and event["ok"]:
+            del expected[event["path"]]
     for event in transcript:
         if event["event"] != "start":
             continue
@@ -512,7 +520,7 @@ def check_effects(h, case, transcript, before, gone=()):
     after = case.snapshot()
     for path in sorted(set(after) | set(expected), key=str.lower):
         equal(path in after, path in expected, f"{path} exists")
-        if path in expected:
+        if path in expected and path.lower() not in shortcuts:
             equal(after[path], expected[path], f"content of {path}")
     for number, event in enumerate(transcript):
         rewritten = any(e["event"] == "write" and e["path"] == event.get("path")
@@ -611,8 +619,8 @@ def program_is_a_self_contained_gui_executable(h):
     # The window DLLs are loaded when the first window or message box shows:
     # a run that shows none does without them.
     delayed = read_delay_imports(h.windows_build / "Vantorel.exe")
-    equal(sorted(dll for dll, _ in delayed), ["gdi32.dll", "user32.dll"],
-          "DLLs loaded at the first window")
+    equal(sorted(dll for dll, _ in delayed), ["gdi32.dll", "ole32.dll", "shell32.dll", "user32.dll"],
+          "DLLs loaded at the first window, or for the Send To shortcuts")
     broken = [f for _, names in delayed for f, at_stub in names if not at_stub]
     equal(broken, [], "delay-imported functions whose slot leads nowhere")
     functions = re.findall(r"^\s+[0-9a-f]+\s+\d+\s+(\w+)$", out, re.M)
@@ -880,6 +888,52 @@ def walk_lists_a_folder_reached_through_a_link_once(h):
     transcript, after = run(h, case, f"Tune:{listing}", [])
     equal(after[case.folder + "VNTRLlaylist.m3u"],
           h.encode(f"{music}a.mp3\r\n{music}sub\\b.mp3\r\n"), "each file once")
+
+
+@test
+def files_option_takes_names_in_any_script(h):
+    """Vantorel.exe --files MODE FILE...: the files and folders named on the
+    command line, split as Windows splits it, go into the playlist as a list
+    file's lines would, names in any script included."""
+    case = basic_case(h, "files option", player_section("Tune", "C:\\vt\\files option\\"
+                                                        "fakeplayer.exe", "m3u8", "UNICODE=3\r\n"))
+    music = case.folder + "M\u00fcsik \u0416\u0443\u043a\\"
+    one = case.add(music + "\u00e9t\u00e9 \u4e2d\u6587.mp3")
+    case.add(music + "Album \u03a9\\02 \u266b.mp3")
+    case.add(music + "Album \u03a9\\01.mp3")
+    transcript, after = run(h, case, f'--files tune "{one}" "{music}Album \u03a9"', [])
+    equal(messages(transcript), [], "messages")
+    equal(after[case.folder + "VNTRLlaylist.m3u8"].decode("utf-8"),
+          f"{one}\r\n{music}Album \u03a9\\01.mp3\r\n{music}Album \u03a9\\02 \u266b.mp3\r\n",
+          "playlist")
+
+
+@test
+def send_to_shortcuts_are_made_and_removed(h):
+    """--install-send-to makes the two shortcuts in the user's Send To folder,
+    pointing at the program with --files and its run mode; --uninstall-send-to
+    removes exactly those two."""
+    case = basic_case(h, "send to", player_section("Tune", "x.exe"),
+                      language=LANGUAGE + "68=Made in [^FOLDER^]\r\n69=[^NUMBER^] removed\r\n")
+    folder = h.send_to.rstrip("\\") + "\\"
+    shortcuts = {folder + "Vantorel \u2013 choose a player.lnk": "--files [CHOOSE]",
+                 folder + "Vantorel \u2013 automatic.lnk": "--files [AUTO]"}
+    # The Send To folder is laid out with the case, so that the simulator
+    # knows what it holds: a shortcut of the user's own.
+    case.root(folder)
+    own = case.add(folder + "Vantorel \u2013 my own.lnk", b"the user's own")
+    transcript, after = run(h, case, "--install-send-to", [])
+    equal(messages(transcript), [(f"Made in {folder}", TITLE, 64)], "message")
+    for path, arguments in shortcuts.items():
+        got = h.ua("shortcut", path)
+        equal((got["target"].lower(), got["arguments"]), (case.program.lower(), arguments),
+              f"what {path} starts")
+    case.adopt(after)
+    transcript, after = run(h, case, "--uninstall-send-to", [])
+    equal(messages(transcript), [("2 removed", TITLE, 64)], "message")
+    for path in shortcuts:
+        check(path not in after, f"{path} is still there")
+    equal(after[own], b"the user's own", "a shortcut of the user's own")
 
 
 @test
