@@ -52,10 +52,15 @@ set(VANTOREL_UTF8_LANGUAGE_FILES)
 foreach(source ${VANTOREL_LANGUAGE_FILES})
   get_filename_component(name ${source} NAME)
   set(target ${PROJECT_BINARY_DIR}/share/Language/${name})
+  # The texts that explain the command line differ on Linux.
+  set(linux_texts ${PROJECT_SOURCE_DIR}/package/linux/Language/${name})
+  if(NOT EXISTS ${linux_texts})
+    set(linux_texts)
+  endif()
   add_custom_command(OUTPUT ${target}
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/share/Language
-                     COMMAND vantorel_to_utf8 ${source} ${target}
-                     DEPENDS vantorel_to_utf8 ${source} VERBATIM)
+                     COMMAND vantorel_to_utf8 ${source} ${target} ${linux_texts}
+                     DEPENDS vantorel_to_utf8 ${source} ${linux_texts} VERBATIM)
   list(APPEND VANTOREL_UTF8_LANGUAGE_FILES ${target})
 endforeach()
 add_custom_target(vantorel_languages ALL DEPENDS ${VANTOREL_UTF8_LANGUAGE_FILES})

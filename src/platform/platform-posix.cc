@@ -688,3 +688,13 @@ uint32_t PosixPlatform::timeOfDay() {
           static_cast<uint32_t>(local.tm_sec)) * 1000u +
          static_cast<uint32_t>(now.tv_nsec / 1000000);
 }
+
+// Message texts end their lines with CR LF; a terminal wants LF alone.
+void PosixPlatform::writeConsole(const std::string& text, bool error) {
+  std::string lines = text;
+  lines.erase(std::remove(lines.begin(), lines.end(), '\r'), lines.end());
+  while (!lines.empty() && lines.back() == ' ') lines.pop_back();
+  if (lines.empty() || lines.back() != '\n') lines.push_back('\n');
+  std::fputs(lines.c_str(), error ? stderr : stdout);
+  std::fflush(error ? stderr : stdout);
+}

@@ -98,6 +98,7 @@ class PosixPlatform : public Platform {
   std::string ansiToUtf8(std::string_view bytes) override;
   std::string ansiFromUtf8(std::string_view text, bool* exact) override;
   uint32_t timeOfDay() override;
+  void writeConsole(const std::string& text, bool error) override;
 
   // Whether the program folder is the executable's own (portable mode).
   bool portable();
