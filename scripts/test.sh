@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Every test: the unit tests and simulator scenarios (ctest), the same under
+# Every test: the unit tests and simulator scenarios (ctest), the Debian
+# package checked by lintian, the same under
 # AddressSanitizer and UBSan, every fuzz target for 30 s, then the Windows
 # program end to end under Wine and Xvfb, both the 64-bit and the 32-bit
 # build, the main job with the program of the distribution's zip, and the
@@ -9,6 +10,7 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc 2>/dev/null || echo 2)"
+./scripts/check-package.sh build
 ./scripts/sanitize.sh
 ./scripts/fuzz.sh 30
 ./tests/e2e/run-e2e.sh build-win64 build

@@ -142,6 +142,19 @@ std::string transcriptLine(const SimEvent& event) {
       out["show"] = event.show;
       out["started"] = event.ok;
       break;
+    case SimEvent::Kind::Shortcut:
+      out["event"] = "shortcut";
+      out["path"] = text(event.path);
+      out["program"] = text(event.to);
+      out["arguments"] = text(event.commandLine);
+      out["description"] = text(event.text);
+      out["ok"] = event.ok;
+      break;
+    case SimEvent::Kind::Delete:
+      out["event"] = "delete";
+      out["path"] = text(event.path);
+      out["ok"] = event.ok;
+      break;
   }
   return out.dump();
 }

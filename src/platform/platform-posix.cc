@@ -19,7 +19,6 @@
 #include <tuple>
 
 #include "text/utf8.h"
-#include "text/windows_code_pages.h"
 
 extern char** environ;
 
@@ -362,63 +361,6 @@ bool matchesFileMask(const std::string& mask, const std::string& name) {
   return matchUnits(foldedUnits(mask), 0, foldedUnits(name), 0);
 }
 
-std::vector<std::string> splitWindowsCommandLine(const std::string& line) {
-  std::vector<std::string> arguments;
-  size_t i = 0;
-  const size_t n = line.size();
-  // The program's name.
-  std::string program;
-  if (i < n && line[i] == '"') {
-    ++i;
-    while (i < n && line[i] != '"') program += line[i++];
-    if (i < n) ++i;
-  } else {
-    while (i < n && line[i] != ' ' && line[i] != '\t') program += line[i++];
-  }
-  arguments.push_back(program);
-  for (;;) {
-    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i >= n) break;
-    std::string argument;
-    bool quoted = false;
-    while (i < n) {
-      const char c = line[i];
-      if (!quoted && (c == ' ' || c == '\t')) break;
-      if (c == '\\') {
-        size_t backslashes = 0;
-        while (i < n && line[i] == '\\') {
-          ++backslashes;
-          ++i;
-        }
-        if (i < n && line[i] == '"') {
-          argument.append(backslashes / 2, '\\');
-          if (backslashes % 2 == 1) {
-            argument += '"';
-            ++i;
-          }
-        } else {
-          argument.append(backslashes, '\\');
-        }
-        continue;
-      }
-      if (c == '"') {
-        if (quoted && i + 1 < n && line[i + 1] == '"') {
-          argument += '"';
-          i += 2;
-          continue;
-        }
-        quoted = !quoted;
-        ++i;
-        continue;
-      }
-      argument += c;
-      ++i;
-    }
-    arguments.push_back(argument);
-  }
-  return arguments;
-}
-
 std::vector<std::string> showStateArguments(const std::string& program, int showState) {
   if (nameOf(program) != "mpv") return {};
   switch (showState) {
@@ -461,7 +403,9 @@ PosixPlatform::PosixPlatform(PosixEnvironment environment, PosixScreen* screen)
 // ---------------------------------------------------------------------------
 // Conventions, program folder
 
-HostConventions PosixPlatform::conventions() { return HostConventions{'/', false, true, "xdg-open"}; }
+HostConventions PosixPlatform::conventions() {
+  return HostConventions{'/', false, true, "xdg-open", true, false};
+}
 
 std::vector<std::string> PosixPlatform::arguments() { return environment_.arguments; }
 
@@ -726,12 +670,13 @@ bool PosixPlatform::startProcess(const std::string& commandLine, int showState) 
 
 std::optional<std::string> PosixPlatform::shortPath(const std::string&) { return std::nullopt; }
 
-std::string PosixPlatform::ansiToUtf8(std::string_view bytes) {
-  return codePageToUtf8(kUtf8CodePage, bytes);
-}
+// Names are bytes here: what is no UTF-8 stays as it is both ways, so that a
+// file named in another encoding is found and written under its own name.
+std::string PosixPlatform::ansiToUtf8(std::string_view bytes) { return std::string(bytes); }
 
 std::string PosixPlatform::ansiFromUtf8(std::string_view text, bool* exact) {
-  return utf8ToCodePage(kUtf8CodePage, text, exact);
+  if (exact) *exact = true;
+  return std::string(text);
 }
 
 uint32_t PosixPlatform::timeOfDay() {
@@ -742,4 +687,14 @@ uint32_t PosixPlatform::timeOfDay() {
   return ((static_cast<uint32_t>(local.tm_hour) * 60u + static_cast<uint32_t>(local.tm_min)) * 60u +
           static_cast<uint32_t>(local.tm_sec)) * 1000u +
          static_cast<uint32_t>(now.tv_nsec / 1000000);
+}
+
+// Message texts end their lines with CR LF; a terminal wants LF alone.
+void PosixPlatform::writeConsole(const std::string& text, bool error) {
+  std::string lines = text;
+  lines.erase(std::remove(lines.begin(), lines.end(), '\r'), lines.end());
+  while (!lines.empty() && lines.back() == ' ') lines.pop_back();
+  if (lines.empty() || lines.back() != '\n') lines.push_back('\n');
+  std::fputs(lines.c_str(), error ? stderr : stdout);
+  std::fflush(error ? stderr : stdout);
 }

@@ -6,7 +6,9 @@
 // end their lines at a lone LF; the editor is xdg-open; a player named by a
 // bare name is looked up in PATH. There is no registry, no Windows or System
 // folder and no short name: those ask for nothing and get nothing. The "code
-// page" of names and texts is UTF-8.
+// page" of names and texts is UTF-8, and names are bytes: bytes that are no
+// UTF-8 (a name written in another encoding) are kept as they are, so that a
+// name read from a list file or an old playlist names the same file.
 //
 // The program folder:
 // - Portable mode: a VNTRL.INI beside the executable makes the executable's
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "text/command_line_quoting.h"
 
 // Where message boxes and dialogs are shown.
 struct PosixScreen {
@@ -95,6 +98,7 @@ class PosixPlatform : public Platform {
   std::string ansiToUtf8(std::string_view bytes) override;
   std::string ansiFromUtf8(std::string_view text, bool* exact) override;
   uint32_t timeOfDay() override;
+  void writeConsole(const std::string& text, bool error) override;
 
   // Whether the program folder is the executable's own (portable mode).
   bool portable();
@@ -116,14 +120,6 @@ class PosixPlatform : public Platform {
   // The folders listed whole (device, inode) in this run: each is listed once.
   std::set<std::pair<dev_t, ino_t>> listedFolders_;
 };
-
-// The arguments of a Windows command line, split by the rules of the
-// Windows C runtime: the program's name ends at the next space or, when it
-// starts with a quote, at the next quote; in the other arguments 2n
-// backslashes before a quote give n backslashes and toggle quoting, 2n+1
-// give n backslashes and a literal quote, "" inside quotes gives a quote,
-// and other backslashes stand for themselves.
-std::vector<std::string> splitWindowsCommandLine(const std::string& line);
 
 // The arguments that ask a player for a show state, where the player has
 // such an option: mpv gets --window-minimized=yes for the minimised states

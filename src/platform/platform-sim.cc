@@ -803,3 +803,54 @@ std::optional<std::string> SimPlatform::findProgram(const std::string& path) {
   if (!fileExists(path)) return std::nullopt;
   return path;
 }
+
+// ---------------------------------------------------------------------------
+// Platform: the Send To menu. A shortcut is an empty file at its path; the
+// event tells what it starts.
+
+// The folder is made where it is missing, as Windows makes a known folder
+// that is asked for.
+std::optional<std::string> SimPlatform::sendToFolder() {
+  if (sendToDirectory && simPathKey(*sendToDirectory) && !find(*sendToDirectory))
+    ensureEntry(*sendToDirectory, true);
+  return sendToDirectory;
+}
+
+bool SimPlatform::createShortcut(const std::string& path, const std::string& program,
+                                 const std::string& arguments, const std::string& description) {
+  std::string key;
+  const bool ok = canReplace(path, false, 0, &key);
+  if (ok) {
+    Entry& entry = ensureEntry(path, false);
+    entry.content.clear();
+    entry.attributes = kAttributeArchive;
+    entry.unreadable = false;
+  }
+  SimEvent event;
+  event.kind = SimEvent::Kind::Shortcut;
+  event.path = path;
+  event.to = program;
+  event.commandLine = arguments;
+  event.text = description;
+  event.ok = ok;
+  record(std::move(event));
+  return ok;
+}
+
+bool SimPlatform::deleteFile(const std::string& path) {
+  const std::optional<std::string> key = simPathKey(path);
+  Entry* entry = find(path);
+  bool ok = key && entry && !entry->folder && !(entry->attributes & kAttributeReadOnly);
+  if (ok) {
+    const std::string parent = key->substr(0, key->rfind('\\'));
+    std::vector<std::string>& siblings = children_[parent];
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), *key), siblings.end());
+    entries_.erase(*key);
+  }
+  SimEvent event;
+  event.kind = SimEvent::Kind::Delete;
+  event.path = path;
+  event.ok = ok;
+  record(std::move(event));
+  return ok;
+}

@@ -84,7 +84,7 @@ struct SimAnswer {
 // What the run did, in the order it happened.
 
 struct SimEvent {
-  enum class Kind { MessageBox, Dialog, Copy, ClearAttributes, Write, Start };
+  enum class Kind { MessageBox, Dialog, Copy, ClearAttributes, Write, Start, Shortcut, Delete };
   Kind kind = Kind::MessageBox;
 
   // MessageBox.
@@ -107,7 +107,9 @@ struct SimEvent {
   // MessageBox and Dialog: shown after the last answer, closed by default.
   bool unanswered = false;
 
-  // Copy: from, to. ClearAttributes and Write: path. Write: bytes.
+  // Copy: from, to. ClearAttributes, Write, Shortcut and Delete: path.
+  // Write: bytes. Shortcut: the program it starts (to), its arguments
+  // (commandLine) and its description (text).
   std::string from;
   std::string to;
   std::string path;
@@ -117,7 +119,8 @@ struct SimEvent {
   std::string commandLine;
   int show = 0;
 
-  // Copy, Write, ClearAttributes: it worked. Start: the process was started.
+  // Copy, Write, ClearAttributes, Shortcut, Delete: it worked. Start: the
+  // process was started.
   bool ok = false;
 };
 
@@ -188,6 +191,9 @@ struct SimPlatform : Platform {
 
   std::optional<std::string> windowsDirectory = std::string("C:\\Windows");
   std::optional<std::string> systemDirectory = std::string("C:\\Windows\\System32");
+  // The user's Send To folder, ending with "\\"; nothing: the call fails.
+  std::optional<std::string> sendToDirectory =
+      std::string("C:\\Users\\User\\AppData\\Roaming\\Microsoft\\Windows\\SendTo\\");
   std::string processCommandLine;
   // The conventions the machine reports; tests of other systems' rules set
   // them (the file system stays a Windows one).
@@ -253,6 +259,10 @@ struct SimPlatform : Platform {
   std::string ansiToUtf8(std::string_view bytes) override;
   std::string ansiFromUtf8(std::string_view text, bool* exact) override;
   uint32_t timeOfDay() override;
+  std::optional<std::string> sendToFolder() override;
+  bool createShortcut(const std::string& path, const std::string& program,
+                      const std::string& arguments, const std::string& description) override;
+  bool deleteFile(const std::string& path) override;
 
  private:
   struct Entry {

@@ -5,9 +5,14 @@
 #endif
 #include <windows.h>
 #include <delayimp.h>
+#include <knownfolders.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cwchar>
+#include <cwctype>
 
 #include "text/utf8.h"
 
@@ -66,6 +71,85 @@ std::string folderOf(const std::string& path) {
   size_t cut = path.find_last_of("\\/");
   if (cut == std::string::npos) return ".\\";
   return path.substr(0, cut + 1);
+}
+
+// A path as the file functions take it at any length. Up to MAX_PATH - 1
+// units it stays as it is; a longer full path (a drive's or a share's) gets
+// the extended-length form ("\\?\C:\...", "\\?\UNC\server\share\..."),
+// normalised first, since that form takes the path literally. The system's
+// own limit of 32,767 units still holds: beyond it the call fails.
+std::wstring filePath(const std::string& path) {
+  std::wstring units = wide(path);
+  if (units.size() < MAX_PATH || units.compare(0, 4, L"\\\\?\\") == 0) return units;
+  const DWORD needed = GetFullPathNameW(units.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return units;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(units.c_str(), needed, &full[0], nullptr);
+  if (length == 0 || length >= needed) return units;
+  full.resize(length);
+  if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
+  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return units;
+}
+
+// The temporary files of the safe replace are named "~VNTRL", eight
+// hexadecimal digits and ".tmp", in the folder of the file they replace.
+constexpr wchar_t kTemporaryPrefix[] = L"~VNTRL";
+constexpr size_t kTemporaryDigits = 8;
+constexpr wchar_t kTemporaryExtension[] = L".tmp";
+
+bool isTemporaryName(const wchar_t* name) {
+  const size_t prefix = wcslen(kTemporaryPrefix);
+  if (wcslen(name) != prefix + kTemporaryDigits + wcslen(kTemporaryExtension) ||
+      _wcsnicmp(name, kTemporaryPrefix, prefix) != 0 ||
+      _wcsicmp(name + prefix + kTemporaryDigits, kTemporaryExtension) != 0)
+    return false;
+  for (size_t i = prefix; i < prefix + kTemporaryDigits; ++i)
+    if (!iswxdigit(name[i])) return false;
+  return true;
+}
+
+// Removes the temporary files that runs which were killed while writing left
+// in a folder: the program's own names only, and only files that nobody has
+// open (a run holds its temporary file open until it has been renamed, and
+// a file open elsewhere cannot be opened without sharing).
+void removeLeftTemporaries(const std::string& folder) {
+  WIN32_FIND_DATAW entry;
+  const std::wstring mask = std::wstring(kTemporaryPrefix) + L"*" + kTemporaryExtension;
+  HANDLE search = FindFirstFileW(filePath(folder + utf8(mask)).c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (!isTemporaryName(entry.cFileName)) continue;
+    HANDLE left = CreateFileW(filePath(folder + utf8(entry.cFileName, wcslen(entry.cFileName))).c_str(),
+                              DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (left != INVALID_HANDLE_VALUE) CloseHandle(left);
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+}
+
+// Creates a new temporary file in the folder, open for writing and shared
+// for nothing but deleting (that is, renaming), and sets its path in the
+// form the file functions take. INVALID_HANDLE_VALUE when none can be made.
+HANDLE createTemporary(const std::string& folder, std::wstring& path) {
+  LARGE_INTEGER counter{};
+  QueryPerformanceCounter(&counter);
+  uint64_t state = (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^
+                   static_cast<uint64_t>(counter.QuadPart) ^ GetTickCount64();
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    // splitmix64 steps: names that differ between runs and attempts.
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    wchar_t digits[kTemporaryDigits + 1];
+    swprintf(digits, kTemporaryDigits + 1, L"%08X", static_cast<unsigned>(z));
+    path = filePath(folder + utf8(std::wstring(kTemporaryPrefix) + digits + kTemporaryExtension));
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  return INVALID_HANDLE_VALUE;
 }
 
 // The desktop work area; the whole screen when the system does not tell it.
@@ -559,7 +643,7 @@ bool Win32Platform::visitFolder(const std::string& mask, bool allEntries,
     // A folder this run has listed already, under whatever name, is not
     // listed again: links and junctions that lead back cannot make a walk
     // go round. A folder whose identity cannot be read is listed.
-    const std::wstring folder = wide(folderOf(mask));
+    const std::wstring folder = filePath(folderOf(mask));
     HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -577,7 +661,7 @@ bool Win32Platform::visitFolder(const std::string& mask, bool allEntries,
   // The listing itself tells each entry's attributes: no entry is asked
   // again, and each name is converted into the same buffer.
   WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW(wide(mask).c_str(), &entry);
+  HANDLE search = FindFirstFileW(filePath(mask).c_str(), &entry);
   // No entry matches (an empty drive, a mask that finds nothing): complete.
   if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   const DWORD special = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
@@ -596,21 +680,21 @@ bool Win32Platform::visitFolder(const std::string& mask, bool allEntries,
 }
 
 std::optional<uint32_t> Win32Platform::attributes(const std::string& path) {
-  DWORD value = GetFileAttributesW(wide(path).c_str());
+  DWORD value = GetFileAttributesW(filePath(path).c_str());
   if (value == INVALID_FILE_ATTRIBUTES) return std::nullopt;
   return static_cast<uint32_t>(value);
 }
 
 bool Win32Platform::clearAttributes(const std::string& path) {
-  return SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_NORMAL) != 0;
+  return SetFileAttributesW(filePath(path).c_str(), FILE_ATTRIBUTE_NORMAL) != 0;
 }
 
 bool Win32Platform::copyFile(const std::string& from, const std::string& to) {
-  return CopyFileW(wide(from).c_str(), wide(to).c_str(), FALSE) != 0;
+  return CopyFileW(filePath(from).c_str(), filePath(to).c_str(), FALSE) != 0;
 }
 
 std::optional<std::string> Win32Platform::readFile(const std::string& path) {
-  HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  HANDLE file = CreateFileW(filePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   std::string content;
@@ -635,15 +719,15 @@ bool Win32Platform::writeFile(const std::string& path, const std::string& bytes)
 bool Win32Platform::writeFileInPieces(const std::string& path,
                                       const std::function<void(const ContentSink&)>& produce) {
   // The new content goes into a temporary file beside the target, which then
-  // replaces the target in one step: a failed write leaves the old file.
-  wchar_t temporary[MAX_PATH];
-  if (!GetTempFileNameW(wide(folderOf(path)).c_str(), L"vtr", 0, temporary)) return false;
-  HANDLE file = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    DeleteFileW(temporary);
-    return false;
-  }
+  // replaces the target in one step: a failed write leaves the old file. The
+  // temporary file stays open, shared for nothing but its rename, until it
+  // has become the target, so that another run never takes it for one that
+  // a killed run left.
+  const std::string folder = folderOf(path);
+  removeLeftTemporaries(folder);
+  std::wstring temporary;
+  HANDLE file = createTemporary(folder, temporary);
+  if (file == INVALID_HANDLE_VALUE) return false;
   // Each piece is written as it comes; after a failure the rest is let go.
   bool ok = true;
   produce([&](std::string_view piece) {
@@ -657,11 +741,11 @@ bool Win32Platform::writeFileInPieces(const std::string& path,
   });
   // The content reaches the disk once, before the rename makes it the file.
   if (ok) ok = FlushFileBuffers(file) != 0;
-  if (!CloseHandle(file)) ok = false;
   if (ok)
-    ok = MoveFileExW(temporary, wide(path).c_str(),
+    ok = MoveFileExW(temporary.c_str(), filePath(path).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) DeleteFileW(temporary);
+  if (!CloseHandle(file)) ok = false;
+  if (!ok) DeleteFileW(temporary.c_str());
   return ok;
 }
 
@@ -928,4 +1012,52 @@ std::vector<std::string> Win32Platform::arguments() { return {}; }
 std::optional<std::string> Win32Platform::findProgram(const std::string& path) {
   if (!fileExists(path)) return std::nullopt;
   return path;
+}
+
+// ---------------------------------------------------------------------------
+// Windows Explorer's Send To menu: the shortcuts in the user's Send To
+// folder. ole32 and shell32 are delay-imported like the window DLLs: only
+// these requests load them.
+
+std::optional<std::string> Win32Platform::sendToFolder() {
+  PWSTR path = nullptr;
+  const HRESULT found = SHGetKnownFolderPath(FOLDERID_SendTo, KF_FLAG_CREATE, nullptr, &path);
+  std::optional<std::string> folder;
+  if (SUCCEEDED(found) && path && *path) {
+    folder = utf8(path, wcslen(path));
+    if (folder->back() != '\\') folder->push_back('\\');
+  }
+  CoTaskMemFree(path);
+  return folder;
+}
+
+bool Win32Platform::createShortcut(const std::string& path, const std::string& program,
+                                   const std::string& arguments, const std::string& description) {
+  const HRESULT initialised =
+      CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  bool saved = false;
+  IShellLinkW* link = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&link)))) {
+    const std::wstring target = wide(program);
+    const bool described =
+        SUCCEEDED(link->SetPath(target.c_str())) &&
+        SUCCEEDED(link->SetArguments(wide(arguments).c_str())) &&
+        SUCCEEDED(link->SetDescription(wide(description).c_str())) &&
+        SUCCEEDED(link->SetWorkingDirectory(wide(folderOf(program)).c_str())) &&
+        SUCCEEDED(link->SetIconLocation(target.c_str(), 0));
+    IPersistFile* file = nullptr;
+    if (described &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      saved = SUCCEEDED(file->Save(filePath(path).c_str(), TRUE));
+      file->Release();
+    }
+    link->Release();
+  }
+  if (SUCCEEDED(initialised)) CoUninitialize();
+  return saved;
+}
+
+bool Win32Platform::deleteFile(const std::string& path) {
+  return DeleteFileW(filePath(path).c_str()) != 0;
 }

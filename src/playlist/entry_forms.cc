@@ -39,19 +39,26 @@ void appendPercentEncoded(std::string& out, std::string_view text, bool backslas
   }
 }
 
-std::string percentDecoded(std::string_view text) {
+// The bytes of a URI path with its escapes decoded; nothing when they are no
+// UTF-8, or when an escape stands for a NUL or for a byte that separates
+// names on this system ("/", and "\" on Windows): no name holds one, so
+// such a path names no file here.
+std::optional<std::string> percentDecoded(std::string_view text, char separator) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 &&
         hexDigitValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2]));
+      const char c = static_cast<char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2]));
+      if (c == '\0' || c == '/' || c == separator) return std::nullopt;
+      out += c;
       i += 2;
     } else {
       out += text[i];
     }
   }
-  return sanitizedUtf8(out);
+  if (!isValidUtf8(out)) return std::nullopt;
+  return out;
 }
 
 }  // namespace
@@ -81,28 +88,54 @@ std::string fileUri(std::string_view entry, char separator) {
 
 std::optional<std::string> pathFromFileUri(std::string_view text, char separator) {
   if (!startsWithCaseBlind(text, "file:")) return std::nullopt;
+  // The text cut into the path's part after the scheme and authority, and
+  // whether that authority (or an empty one with "//" after it) names a
+  // server's share.
   std::string_view rest = text.substr(5);
-  std::string path;
-  if (rest.substr(0, 3) == "///") {
+  bool share = false;
+  const bool rootless = rest.substr(0, 1) != "/";
+  if (rest.substr(0, 4) == "////") {
+    rest.remove_prefix(4);  // file:////server/share: the share after an empty authority
+    share = true;
+  } else if (rest.substr(0, 3) == "///") {
     rest.remove_prefix(3);
   } else if (rest.substr(0, 2) == "//") {
     rest.remove_prefix(2);
     if (startsWithCaseBlind(rest, "localhost/")) {
       rest.remove_prefix(10);
     } else {
-      path = "\\\\";  // file://server/share: a UNC path
+      share = true;  // file://server/share
     }
-  } else {
-    return std::nullopt;
+  } else if (rest.substr(0, 1) == "/") {
+    rest.remove_prefix(1);  // file:/C:/a, file:/music/a
   }
+  // else file:C:/a, a drive letter right after the scheme.
+  if (rest.empty() || rest.find_first_of("?#") != std::string_view::npos) return std::nullopt;
+  std::optional<std::string> decoded = percentDecoded(rest, separator);
+  if (!decoded) return std::nullopt;
   if (separator == '/') {
-    if (!path.empty()) return std::nullopt;  // a server's share means nothing here
-    return "/" + percentDecoded(rest);
+    // A server's share means nothing here, nor does a path without a root.
+    if (share || rootless) return std::nullopt;
+    return "/" + *decoded;
   }
-  path += percentDecoded(rest);
+  std::string path = share ? "\\\\" + *decoded : *decoded;
   for (char& c : path)
     if (c == '/') c = '\\';
+  if (!isFullPath(path, separator)) return std::nullopt;
   return path;
+}
+
+bool isFullPath(std::string_view text, char separator) {
+  if (separator == '/') return !text.empty() && text[0] == '/';
+  const auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+  if (text.size() >= 3 && isDriveLetter(text[0]) && text[1] == ':' && isSeparator(text[2]))
+    return true;
+  // \\server\share: a server name and a share name after the two separators.
+  if (text.size() < 5 || !isSeparator(text[0]) || !isSeparator(text[1]) || isSeparator(text[2]))
+    return false;
+  const size_t shareStart = text.find_first_of("\\/", 2);
+  return shareStart != std::string_view::npos && shareStart + 1 < text.size() &&
+         !isSeparator(text[shareStart + 1]);
 }
 
 std::string xmlEscaped(std::string_view text) {

@@ -16,8 +16,20 @@
 std::string fileUri(std::string_view entry, char separator = '\\');
 
 // The path a "file:" URI names (the scheme in any case), the inverse of
-// fileUri; nothing when the text is no file URI.
+// fileUri. Every form of a local or network file that RFC 8089 allows is
+// read: "file:///C:/a", "file:/C:/a", "file:C:/a", "file://localhost/C:/a",
+// and for a share "file://server/share/a" or "file:////server/share/a"
+// (where the separator is "/", only the local forms: "file:///music/a").
+// Nothing when the text is no file URI or names no path of this machine:
+// escapes that do not decode to UTF-8, an encoded NUL or separator (no name
+// holds one), a server where the system has no shares, or no drive or share
+// on Windows.
 std::optional<std::string> pathFromFileUri(std::string_view text, char separator = '\\');
+
+// Whether text is a full path of this machine: on Windows (separator "\")
+// a drive letter, a colon and a separator ("C:\a", "C:/a"), or a share
+// ("\\server\share"); where the separator is "/", a path from the root.
+bool isFullPath(std::string_view text, char separator = '\\');
 
 // "&", "<", ">", double and single quote as XML entities, and back (the
 // five named entities and decimal and hexadecimal character references;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 TEST(EntryFormsTest, FileUrisArePercentEncodedUtf8AndReadBack) {
   struct Case {
     std::string path;
@@ -21,7 +23,52 @@ TEST(EntryFormsTest, FileUrisArePercentEncodedUtf8AndReadBack) {
   }
   EXPECT_EQ(pathFromFileUri("FILE://localhost/C:/a%2"), "C:\\a%2");  // a cut escape stays
   EXPECT_FALSE(pathFromFileUri("C:\\file.mp3"));
-  EXPECT_FALSE(pathFromFileUri("file:C:/a.mp3"));
+}
+
+TEST(EntryFormsTest, EveryFormOfALocalOrShareFileUriIsReadAndNothingElse) {
+  struct Case {
+    std::string uri;
+    std::optional<std::string> windows;
+    std::optional<std::string> posix;
+  };
+  const Case cases[] = {
+      {"file:///C:/a%20b.mp3", "C:\\a b.mp3", "/C:/a b.mp3"},
+      {"file:/C:/a%20b.mp3", "C:\\a b.mp3", "/C:/a b.mp3"},
+      {"file:C:/a%20b.mp3", "C:\\a b.mp3", std::nullopt},
+      {"file://localhost/C:/a.mp3", "C:\\a.mp3", "/C:/a.mp3"},
+      {"file://server/share/a%20b.mp3", "\\\\server\\share\\a b.mp3", std::nullopt},
+      {"file:////server/share/a.mp3", "\\\\server\\share\\a.mp3", std::nullopt},
+      {"file:///music/a.mp3", std::nullopt, "/music/a.mp3"},
+      {"file:/music/a.mp3", std::nullopt, "/music/a.mp3"},
+      // Escapes that are no UTF-8, or that stand for a NUL or a separator,
+      // name no file; nor does a URI with a query or a fragment.
+      {"file:///C:/caf%E9.mp3", std::nullopt, std::nullopt},
+      {"file:///C:/a%2Fb.mp3", std::nullopt, std::nullopt},
+      {"file:///C:/a%5Cb.mp3", std::nullopt, "/C:/a\\b.mp3"},
+      {"file:///C:/a%00.mp3", std::nullopt, std::nullopt},
+      {"file:///C:/a.mp3?x=1", std::nullopt, std::nullopt},
+      {"file:///C:/a.mp3#t=10", std::nullopt, std::nullopt},
+      // A share without a name, or a drive without a separator.
+      {"file://server/", std::nullopt, std::nullopt},
+      {"file:///C:", std::nullopt, "/C:"},
+      {"file:", std::nullopt, std::nullopt},
+      {"http://radio.example/live%20stream.mp3", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pathFromFileUri(c.uri, '\\'), c.windows) << c.uri;
+    EXPECT_EQ(pathFromFileUri(c.uri, '/'), c.posix) << c.uri;
+  }
+}
+
+TEST(EntryFormsTest, FullPathsOfEachSystem) {
+  for (const char* path : {"C:\\a.mp3", "c:/a.mp3", "C:\\", "\\\\server\\share", "//server/share/a"})
+    EXPECT_TRUE(isFullPath(path, '\\')) << path;
+  for (const char* path : {"a.mp3", "Music\\a.mp3", "\\Music\\a.mp3", "C:a.mp3", "\\\\server",
+                           "\\\\server\\", "http://x/a.mp3", "file:///C:/a.mp3", ""})
+    EXPECT_FALSE(isFullPath(path, '\\')) << path;
+  EXPECT_TRUE(isFullPath("/home/a.mp3", '/'));
+  for (const char* path : {"home/a.mp3", "C:\\a.mp3", "http://x/a.mp3", ""})
+    EXPECT_FALSE(isFullPath(path, '/')) << path;
 }
 
 TEST(EntryFormsTest, XmlEscapingAndItsReverse) {

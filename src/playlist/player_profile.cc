@@ -9,6 +9,7 @@
 #include "config/configuration_error.h"
 #include "messages/message_table.h"
 #include "platform/platform.h"
+#include "playlist/entry_forms.h"
 #include "run/folders.h"
 #include "run/run_state.h"
 #include "text/text.h"
@@ -49,6 +50,25 @@ std::string filterFromValue(std::string_view value, const CodePage& codePage) {
   return filter;
 }
 
+// The file a PLAYER setting names, before the system checks it. A full path
+// stands as it is. Any other path names a file below the program folder
+// (where Windows looks for a program first), never in the folder the file
+// manager happens to show: the file that is checked is then the file that
+// is started. A path from the root of a drive ("\\Players\\x.exe") is taken
+// on the program folder's drive. Where the separator is "/", a bare name is
+// left to the search path.
+std::string playerFileSetting(const std::string& path, const RunState& run) {
+  const char separator = run.host.separator;
+  if (path.empty() || isFullPath(path, separator)) return path;
+  if (separator == '/' && path.find('/') == std::string::npos) return path;
+  const std::string& folder = run.folders.program;
+  if (separator == '\\' && (path[0] == '\\' || path[0] == '/')) {
+    const bool drive = folder.size() >= 2 && folder[1] == ':';
+    return drive ? folder.substr(0, 2) + path : path;
+  }
+  return folder + path;
+}
+
 // Applies one key line to the profile; a problem ends the loading at once.
 std::optional<ProfileProblem> applyProfileKey(RunState& run, PlayerProfile& profile,
                                               const KeyLine& line) {
@@ -57,7 +77,7 @@ std::optional<ProfileProblem> applyProfileKey(RunState& run, PlayerProfile& prof
   if (key == "PLAYER") {
     if (value.find("%TOTAL COMMANDER%") != std::string::npos && run.folders.totalCommander.empty())
       return ProfileProblem{28, {}};
-    std::string path = expandFolderPlaceholders(run.folders, value);
+    std::string path = playerFileSetting(expandFolderPlaceholders(run.folders, value), run);
     std::optional<std::string> program = run.platform.findProgram(path);
     if (!program) return ProfileProblem{10, "\r\n\r\n" + path + "   "};
     profile.playerPath = *program;

@@ -199,7 +199,7 @@ TEST(PlayerProfileTest, ReportsTheFirstProblemAndOpensTheConfiguration) {
        "M10 PLAYER\r\n\r\nC:\\Players\\folder.exe   "},
       {"placeholder in lower case stays",
        section({"PLAYER=%program files%\\Tune\\tune.exe", kExtension, kCodeLine}),
-       "M10 PLAYER\r\n\r\n%program files%\\Tune\\tune.exe   "},
+       "M10 PLAYER\r\n\r\nC:\\Vantorel\\%program files%\\Tune\\tune.exe   "},
       {"extension with a dot", section({kPlayer, "EXTENSION=.m3u", kCodeLine}), "M11 PLAYER"},
       {"WINDOWSTATE 7", section({kPlayer, kExtension, kCodeLine, "WINDOWSTATE=7"}), "M12 PLAYER"},
       {"WINDOWSTATE -0.5", section({kPlayer, kExtension, kCodeLine, "WINDOWSTATE=-0.5"}),
@@ -266,3 +266,53 @@ TEST(PlayerProfileTest, HiddenAndReadOnlyProgramsCount) {
 }
 
 }  // namespace
+
+TEST(PlayerProfileTest, ARelativePlayerPathNamesAFileBelowTheProgramFolder) {
+  // The same player name below the program folder and in the folder the
+  // file manager may show: only the program folder's counts.
+  struct Case {
+    std::string setting;
+    std::string found;  // empty: not found (message 10)
+  };
+  const Case cases[] = {
+      {"Players\\x.exe", "C:\\Vantorel\\Players\\x.exe"},
+      {"Players/x.exe", "C:\\Vantorel\\Players/x.exe"},
+      {"x.exe", "C:\\Vantorel\\x.exe"},
+      {"\\Players\\play.exe", "C:\\Players\\play.exe"},  // the program folder's drive
+      {"Tune\\tune.exe", ""},                             // no such file below the folder
+      {"C:\\Players\\play.exe", "C:\\Players\\play.exe"},
+  };
+  for (const Case& c : cases) {
+    ProfileRun t;
+    t.sim.addFile("C:\\Vantorel\\Players\\x.exe");
+    t.sim.addFile("C:\\Vantorel\\x.exe");
+    t.sim.addFile("C:\\Downloads\\Players\\x.exe");
+    t.sim.addFile("C:\\Downloads\\Tune\\tune.exe");
+    const bool loaded = t.load(section({"PLAYER=" + c.setting, kExtension, kCodeLine}));
+    EXPECT_EQ(loaded, !c.found.empty()) << c.setting;
+    if (loaded) EXPECT_EQ(t.run.profile.playerPath, c.found) << c.setting;
+  }
+
+}
+
+TEST(PlayerProfileTest, WithSlashesABareNameIsLeftToTheSearchPath) {
+  // A machine that tells which path the profile asked it to find.
+  struct AskedSim : SimPlatform {
+    std::vector<std::string> asked;
+    std::optional<std::string> findProgram(const std::string& path) override {
+      asked.push_back(path);
+      return path;
+    }
+  };
+  AskedSim sim;
+  RunState run{sim};
+  run.host.separator = '/';
+  run.folders.program = "/home/u/.config/vantorel/";
+  run.runMode = "PLAYER";
+  for (const char* setting : {"mpv", "players/mpv", "/usr/bin/vlc"}) {
+    run.configurationLines = section({std::string("PLAYER=") + setting, kExtension, kCodeLine});
+    EXPECT_TRUE(loadPlayerProfile(run)) << setting;
+  }
+  EXPECT_EQ(sim.asked, (std::vector<std::string>{
+                           "mpv", "/home/u/.config/vantorel/players/mpv", "/usr/bin/vlc"}));
+}

@@ -13,6 +13,7 @@
 #include "playlist/read_back.h"
 #include "run/run_state.h"
 #include "text/text.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -87,6 +88,14 @@ CodeLineParts codeLineParts(std::string_view lineTemplate) {
   return result;
 }
 
+// The name part of a verbatim entry: after its last "/" (a URI's
+// separator) or the system's separator.
+std::string_view verbatimNamePart(std::string_view entry, char separator) {
+  const size_t cut = entry.find_last_of(separator == '/' ? std::string_view("/")
+                                                         : std::string_view("/\\"));
+  return cut == std::string_view::npos ? entry : entry.substr(cut + 1);
+}
+
 // Appends the code line of an entry without "$" from the template's parts.
 void appendCodeLine(std::string& out, const CodeLineParts& parts, std::string_view entry,
                     size_t counter, std::string_view total, const CodeLineStyle& style) {
@@ -97,19 +106,24 @@ void appendCodeLine(std::string& out, const CodeLineParts& parts, std::string_vi
         out.append(part.text);
         break;
       case Kind::FullFileName:
-        if (style.xmlEscape)
+        if (style.xmlEscape && !style.verbatim)
           out.append(xmlEscaped(entry));
         else
           out.append(entry);
         break;
       case Kind::FileName:
-        if (style.xmlEscape)
+        if (style.verbatim)
+          out.append(verbatimNamePart(entry, style.separator));
+        else if (style.xmlEscape)
           out.append(xmlEscaped(fileNamePart(entry, style.separator)));
         else
           out.append(fileNamePart(entry, style.separator));
         break;
       case Kind::FileUri:
-        out.append(fileUri(entry, style.separator));
+        if (style.verbatim)
+          out.append(entry);
+        else
+          out.append(fileUri(entry, style.separator));
         break;
       case Kind::Counter:
         out.append(decimal(static_cast<long long>(counter)));
@@ -151,31 +165,45 @@ std::string outerLineText(std::string_view lineTemplate, size_t total) {
 std::string codeLineText(std::string_view lineTemplate, std::string_view entry, size_t counter,
                          size_t total, const CodeLineStyle& style) {
   std::string text;
-  const std::string_view name = fileNamePart(entry, style.separator);
-  if (style.xmlEscape) {
+  if (style.verbatim) {
+    text = replaceAll(lineTemplate, "$FULLFILENAME_", entry);
+    text = replaceAll(text, "$FILENAME_", verbatimNamePart(entry, style.separator));
+  } else if (style.xmlEscape) {
     text = replaceAll(lineTemplate, "$FULLFILENAME_", xmlEscaped(entry));
-    text = replaceAll(text, "$FILENAME_", xmlEscaped(name));
+    text = replaceAll(text, "$FILENAME_", xmlEscaped(fileNamePart(entry, style.separator)));
   } else {
     text = replaceAll(lineTemplate, "$FULLFILENAME_", entry);
-    text = replaceAll(text, "$FILENAME_", name);
+    text = replaceAll(text, "$FILENAME_", fileNamePart(entry, style.separator));
   }
   // A URI holds no character that XML would have to escape.
   if (lineTemplate.find("$FILEURI_") != std::string_view::npos)
-    text = replaceAll(text, "$FILEURI_", fileUri(entry, style.separator));
+    text = replaceAll(text, "$FILEURI_",
+                      style.verbatim ? std::string(entry) : fileUri(entry, style.separator));
   text = replaceAll(text, "$COUNTER_", decimal(static_cast<long long>(counter)));
   text = replaceAll(text, "$NUMBEROFFILES_", decimal(static_cast<long long>(total)));
   text = replaceAll(text, "$CRLF_", kLineBreak);
   return replaceAll(text, "$TAB_", "\t");
 }
 
-std::string_view PlaylistEntries::at(size_t i, std::string& scratch) const {
-  const size_t number = order[i];
-  const size_t fileCount = files ? files->size() : 0;
-  if (number < fileCount) return files->path(number, scratch);
-  return texts[number - fileCount];
+RetainedEntry retainedEntry(std::string cut, bool xmlEscaped, bool fileUris, char separator) {
+  std::string text = xmlEscaped ? xmlUnescaped(cut) : cut;
+  if (fileUris) {
+    if (std::optional<std::string> path = pathFromFileUri(text, separator))
+      return {std::move(*path), false};
+  }
+  if (isFullPath(text, separator)) return {std::move(text), false};
+  return {std::move(cut), true};
 }
 
-PlaylistEntries mergeEntries(const FileSet& newFiles, std::vector<std::string> retained,
+EntryText PlaylistEntries::at(size_t i, std::string& scratch) const {
+  const size_t number = order[i];
+  const size_t fileCount = files ? files->size() : 0;
+  if (number < fileCount) return {files->path(number, scratch), false};
+  const RetainedEntry& entry = texts[number - fileCount];
+  return {entry.text, entry.verbatim};
+}
+
+PlaylistEntries mergeEntries(const FileSet& newFiles, std::vector<RetainedEntry> retained,
                              int appendPosition) {
   PlaylistEntries entries;
   entries.files = &newFiles;
@@ -216,11 +244,10 @@ size_t drawPosition(ShuffleRandom& random, size_t count) {
   return static_cast<size_t>(value % range);
 }
 
-void writePlaylistContent(
-    Platform& platform, const PlayerProfile& profile, size_t total,
-    const std::function<std::string_view(size_t, std::string&)>& entry, char separator,
-    const ContentSink& sink) {
-  const CodeLineStyle style{profile.escapeMode == 1, separator};
+void writePlaylistContent(Platform& platform, const PlayerProfile& profile, size_t total,
+                          const std::function<EntryText(size_t, std::string&)>& entry,
+                          char separator, const ContentSink& sink) {
+  CodeLineStyle style{profile.escapeMode == 1, separator};
   const int mode = profile.unicodeMode;
   const std::string_view mark = playlistByteOrderMark(mode);
   if (!mark.empty()) sink(mark);
@@ -235,7 +262,8 @@ void writePlaylistContent(
   const std::string totalText = decimal(static_cast<long long>(total));
   std::string scratch;
   for (size_t i = 0; i < total; ++i) {
-    const std::string_view path = entry(i, scratch);
+    const auto [path, verbatim] = entry(i, scratch);
+    style.verbatim = verbatim;
     if (parts.exact && path.find('$') == std::string_view::npos)
       appendCodeLine(text, parts, path, i + 1, totalText, style);
     else
@@ -252,22 +280,38 @@ std::string playlistContent(Platform& platform, const PlayerProfile& profile,
   std::string content;
   writePlaylistContent(
       platform, profile, entries.size(),
-      [&entries](size_t i, std::string&) { return std::string_view(*entries[i]); }, separator,
+      [&entries](size_t i, std::string&) { return EntryText{*entries[i]}; }, separator,
       [&content](std::string_view piece) { content.append(piece); });
   return content;
 }
 
-AnsiFit fitEntriesToCodePage(Platform& platform, PlaylistEntries& entries) {
-  AnsiFit fit;
+PlaylistFit fitEntriesToPlaylist(Platform& platform, int unicodeMode, PlaylistEntries& entries) {
+  PlaylistFit fit;
   std::string scratch;
+  const size_t fileCount = entries.files ? entries.files->size() : 0;
+  auto replace = [&](size_t i, std::string text) {
+    entries.texts.push_back({std::move(text), false});
+    entries.order[i] = static_cast<uint32_t>(fileCount + entries.texts.size() - 1);
+  };
   for (size_t i = 0; i < entries.size(); ++i) {
-    const std::string_view entry = entries.at(i, scratch);
-    if (fitsCodePage(platform, entry)) continue;
-    std::optional<std::string> shortForm = platform.shortPath(std::string(entry));
+    const auto [entry, verbatim] = entries.at(i, scratch);
+    if (entry.find_first_of("\r\n") != std::string_view::npos) {
+      if (fit.unwritable++ == 0) fit.firstUnwritable = std::string(entry);
+      std::string mended(entry);
+      for (char& c : mended)
+        if (c == '\r' || c == '\n') c = '?';
+      replace(i, std::move(mended));
+      continue;
+    }
+    if (unicodeMode == kPlaylistUtf16 && !isValidUtf8(entry)) {
+      if (fit.unwritable++ == 0) fit.firstUnwritable = std::string(entry);
+      continue;
+    }
+    if (unicodeMode != kPlaylistAnsi || fitsCodePage(platform, entry)) continue;
+    std::optional<std::string> shortForm =
+        verbatim ? std::nullopt : platform.shortPath(std::string(entry));
     if (shortForm && fitsCodePage(platform, *shortForm)) {
-      const size_t fileCount = entries.files ? entries.files->size() : 0;
-      entries.texts.push_back(std::move(*shortForm));
-      entries.order[i] = static_cast<uint32_t>(fileCount + entries.texts.size() - 1);
+      replace(i, std::move(*shortForm));
       continue;
     }
     if (fit.untrue++ == 0) fit.firstUntrue = std::string(entry);
@@ -279,7 +323,7 @@ bool writePlaylist(RunState& run) {
   const PlayerProfile& profile = run.profile;
   const std::string path = playlistPath(run);
 
-  std::vector<std::string> retained;
+  std::vector<RetainedEntry> retained;
   if (profile.writingMode == 1) {
     // The whole old file is read before anything is written to the same
     // path, decoded by its byte-order mark or its bytes (UTF-16, UTF-8, or
@@ -296,25 +340,22 @@ bool writePlaylist(RunState& run) {
                          profile.retrieveRegexLeft,
                          profile.retrieveRegexRight);
     if (!readBack) return false;
-    retained = std::move(*readBack);
-    // Entries go back to the plain paths that the variables started from.
+    // Entries go back to the plain paths that the variables started from;
+    // an entry that names no file of this machine keeps its text.
     const bool fileUris = profile.codeLine.find("$FILEURI_") != std::string::npos;
-    for (std::string& entry : retained) {
-      if (profile.escapeMode == 1) entry = xmlUnescaped(entry);
-      if (!fileUris) continue;
-      if (std::optional<std::string> path = pathFromFileUri(entry, run.host.separator))
-        entry = std::move(*path);
-    }
+    retained.reserve(readBack->size());
+    for (std::string& cut : *readBack)
+      retained.push_back(
+          retainedEntry(std::move(cut), profile.escapeMode == 1, fileUris, run.host.separator));
   }
 
   PlaylistEntries entries = mergeEntries(run.fileSet, std::move(retained), profile.appendPosition);
-  // An ANSI playlist names a file that the code page cannot spell by its
-  // short path, where the code line writes names at all.
-  AnsiFit fit;
+  // Names the lines cannot hold as they are, where the code line writes
+  // names at all (a file URI holds every name).
+  PlaylistFit fit;
   const bool writesNames = profile.codeLine.find("$FULLFILENAME_") != std::string::npos ||
                            profile.codeLine.find("$FILENAME_") != std::string::npos;
-  if (profile.unicodeMode == kPlaylistAnsi && writesNames)
-    fit = fitEntriesToCodePage(run.platform, entries);
+  if (writesNames) fit = fitEntriesToPlaylist(run.platform, profile.unicodeMode, entries);
   if (run.options.shuffle == 1) {
     ShuffleRandom random = seedShuffle(run.platform.timeOfDay());
     shuffleEntries(entries.order, random);
@@ -332,5 +373,7 @@ bool writePlaylist(RunState& run) {
   run.shortfalls.playlistNotWritten = !written;
   run.shortfalls.untrueEntries = fit.untrue;
   run.shortfalls.firstUntrueEntry = std::move(fit.firstUntrue);
+  run.shortfalls.unwritableEntries = fit.unwritable;
+  run.shortfalls.firstUnwritableEntry = std::move(fit.firstUnwritable);
   return true;
 }

@@ -322,7 +322,7 @@ TEST(PlaylistWriterTest, ThePiecesMakeTheBytesOfTheWholeText) {
     std::vector<std::string> pieces;
     writePlaylistContent(
         sim, profile, entries.size(),
-        [&](size_t i, std::string&) { return std::string_view(*entries[i]); }, '\\',
+        [&](size_t i, std::string&) { return EntryText{*entries[i]}; }, '\\',
         [&](std::string_view piece) { pieces.emplace_back(piece); });
     std::string whole;
     for (const std::string& piece : pieces) whole += piece;
@@ -380,5 +380,107 @@ TEST(PlaylistWriterTest, LinesComeOutAsTheReplacementsOneAfterTheOtherMakeThem) 
                 "\r\n";
       EXPECT_EQ(playlistContent(sim, profile, entries), want) << lineTemplate << escapeMode;
     }
+  }
+}
+
+TEST(PlaylistWriterTest, AnOldEntryThatNamesNoFileHereKeepsItsTextByteForByte) {
+  // Each old entry with what adding writes for it: file URIs in every form
+  // become the path again (and its URI is written anew); anything that
+  // reads as no path of this machine comes out as it stood.
+  struct Case {
+    std::string old;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"file:///C:/a%20b.mp3", "file:///C:/a%20b.mp3"},
+      {"file:/C:/a%20b.mp3", "file:///C:/a%20b.mp3"},
+      {"file://localhost/C:/a.mp3", "file:///C:/a.mp3"},
+      {"file://server/share/a.mp3", "file://server/share/a.mp3"},
+      {"file:////server/share/a.mp3", "file://server/share/a.mp3"},
+      {"C:\\Music\\x y.mp3", "file:///C:/Music/x%20y.mp3"},
+      {"http://radio.example/live%20stream.mp3", "http://radio.example/live%20stream.mp3"},
+      {"https://radio.example/a.mp3?x=1&amp;y=%2F", "https://radio.example/a.mp3?x=1&amp;y=%2F"},
+      {"rtsp://cam.example:554/live", "rtsp://cam.example:554/live"},
+      {"mms://media.example/stream", "mms://media.example/stream"},
+      {"file:///C:/caf%E9.mp3", "file:///C:/caf%E9.mp3"},
+      {"file:///home/a.mp3", "file:///home/a.mp3"},
+      {"Music\\relative.mp3", "Music\\relative.mp3"},
+  };
+  for (const Case& c : cases) {
+    // M3U that writes file URIs.
+    WriterRun m3u;
+    m3u.run.profile.unicodeMode = 3;
+    m3u.run.profile.writingMode = 1;
+    m3u.run.profile.codeLine = "$FILEURI_";
+    m3u.run.profile.retrieveRegexp = "^[^#].*";
+    m3u.run.fileSet = {"C:\\new.mp3"};
+    m3u.sim.addFile(kPath, "#EXTM3U\r\n" + c.old + "\r\n");
+    EXPECT_EQ(m3u.write(), c.written + "\r\nfile:///C:/new.mp3\r\n") << c.old;
+
+    // XSPF: the location escaped for XML, a title from the entry's name.
+    WriterRun xspf;
+    xspf.run.profile.unicodeMode = 3;
+    xspf.run.profile.writingMode = 1;
+    xspf.run.profile.escapeMode = 1;
+    xspf.run.profile.codeLine = "<location>$FILEURI_</location><title>$FILENAME_</title>";
+    xspf.run.profile.retrieveRegexp = "<location>.*</location>";
+    xspf.run.profile.retrieveRegexLeft = "<location>";
+    xspf.run.profile.retrieveRegexRight = "</location>";
+    xspf.run.fileSet = {};
+    xspf.sim.addFile(kPath, "<location>" + c.old + "</location><title>x</title>\r\n");
+    const std::string location = xspf.write();
+    EXPECT_EQ(location.substr(0, 10 + c.written.size()), "<location>" + c.written) << c.old;
+  }
+}
+
+TEST(PlaylistWriterTest, RetainedEntriesArePathsOrTheirOwnText) {
+  EXPECT_EQ(retainedEntry("C:\\a &amp; b.mp3", true, false, '\\').text, "C:\\a & b.mp3");
+  EXPECT_FALSE(retainedEntry("C:\\a &amp; b.mp3", true, false, '\\').verbatim);
+  const RetainedEntry web = retainedEntry("http://x/?a=1&amp;b=2", true, true, '\\');
+  EXPECT_EQ(web.text, "http://x/?a=1&amp;b=2");  // as cut, escapes and all
+  EXPECT_TRUE(web.verbatim);
+  EXPECT_FALSE(retainedEntry("file:///C:/a.mp3", false, true, '\\').verbatim);
+  // Without $FILEURI_ a file URI is no path the lines take: kept as it is.
+  EXPECT_TRUE(retainedEntry("file:///C:/a.mp3", false, false, '\\').verbatim);
+  EXPECT_EQ(retainedEntry("/music/a.mp3", false, false, '/').text, "/music/a.mp3");
+  EXPECT_FALSE(retainedEntry("/music/a.mp3", false, false, '/').verbatim);
+  EXPECT_TRUE(retainedEntry("C:\\a.mp3", false, false, '/').verbatim);
+
+  // A verbatim entry's name part for $FILENAME_ ends at "/" or the separator.
+  CodeLineStyle style{true, '\\', true};
+  EXPECT_EQ(codeLineText("$FULLFILENAME_|$FILENAME_|$FILEURI_", "http://x/a%20b.mp3?q=1&amp;r", 1,
+                         1, style),
+            "http://x/a%20b.mp3?q=1&amp;r|a%20b.mp3?q=1&amp;r|http://x/a%20b.mp3?q=1&amp;r");
+}
+
+TEST(PlaylistWriterTest, NamesNoLineCanHoldAreMendedAndCounted) {
+  // Linux names: one with a line break, one whose bytes are no UTF-8.
+  const std::string broken = "/m/a\nb.mp3";
+  const std::string latin1 = "/m/caf\xE9.mp3";
+  struct Case {
+    int unicodeMode;
+    std::string codeLine;
+    std::string content;  // as the platform gets it, before any encoding
+    size_t unwritable;
+  };
+  const Case cases[] = {
+      // UTF-8 holds any bytes; the line break would split the line.
+      {kPlaylistUtf8, "$FULLFILENAME_", "/m/a?b.mp3\r\n/m/caf\xE9.mp3\r\n", 1},
+      // File URIs hold both.
+      {kPlaylistUtf8, "$FILEURI_", "file:///m/a%0Ab.mp3\r\nfile:///m/caf%E9.mp3\r\n", 0},
+      // UTF-16 has no characters for the bytes.
+      {kPlaylistUtf16, "$FILENAME_", "", 2},
+  };
+  for (const Case& c : cases) {
+    WriterRun t;
+    t.run.host.separator = '/';
+    t.run.profile.unicodeMode = c.unicodeMode;
+    t.run.profile.codeLine = c.codeLine;
+    t.run.fileSet = {broken, latin1};
+    const std::string written = t.write();
+    if (!c.content.empty()) EXPECT_EQ(written, c.content) << c.codeLine;
+    EXPECT_EQ(t.run.shortfalls.unwritableEntries, c.unwritable) << c.codeLine;
+    if (c.unwritable > 0) EXPECT_EQ(t.run.shortfalls.firstUnwritableEntry, broken) << c.codeLine;
+    EXPECT_EQ(t.run.shortfalls.untrueEntries, 0u) << c.codeLine;
   }
 }

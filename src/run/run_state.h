@@ -3,6 +3,7 @@
 #ifndef VANTOREL_RUN_RUN_STATE_H_
 #define VANTOREL_RUN_RUN_STATE_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct RunShortfalls {
   // Entries an ANSI playlist names untruly, the first of them.
   size_t untrueEntries = 0;
   std::string firstUntrueEntry;
+  // Entries whose names no line of the playlist can hold (a line break, or
+  // bytes that are no UTF-8 in a UTF-16 playlist), the first of them.
+  size_t unwritableEntries = 0;
+  std::string firstUnwritableEntry;
 };
 
 struct RunState {
@@ -47,6 +52,9 @@ struct RunState {
   MessageTable messages;
   std::string runMode;
   std::string listFile;
+  // The selected files and folders named on the command line (--files), in
+  // place of a list file.
+  std::optional<std::vector<std::string>> namedFiles;
   std::string configurationName = kDefaultConfigurationName;
   std::vector<std::string> configurationLines;
   LookSettings look;
