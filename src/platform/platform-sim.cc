@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/command_line_quoting.h"
 #include "text/utf8.h"
 
 namespace {
@@ -203,53 +204,6 @@ std::optional<std::string> simPathKey(std::string_view path) {
   std::optional<ParsedPath> parsed = parsePath(path);
   if (!parsed) return std::nullopt;
   return keyOf(*parsed);
-}
-
-std::vector<std::string> simProgramArguments(std::string_view line) {
-  std::vector<std::string> arguments(1);
-  size_t i = 0;
-  const size_t n = line.size();
-  // The program's own name: no escapes.
-  if (i < n && line[i] == '"') {
-    const size_t close = line.find('"', 1);
-    arguments[0] = line.substr(1, close == std::string_view::npos ? std::string_view::npos
-                                                                   : close - 1);
-    i = close == std::string_view::npos ? n : close + 1;
-  } else {
-    i = std::min(line.find_first_of(" \t"), n);
-    arguments[0] = line.substr(0, i);
-  }
-  for (;;) {
-    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i >= n) break;
-    std::string& argument = arguments.emplace_back();
-    bool quoted = false;
-    while (i < n && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
-      if (line[i] == '\\') {
-        size_t backslashes = 0;
-        while (i < n && line[i] == '\\') ++backslashes, ++i;
-        if (i < n && line[i] == '"') {
-          argument.append(backslashes / 2, '\\');
-          if (backslashes % 2 == 0) continue;  // the quote opens or closes
-          argument += '"';
-          ++i;
-        } else {
-          argument.append(backslashes, '\\');
-        }
-      } else if (line[i] == '"') {
-        if (quoted && i + 1 < n && line[i + 1] == '"') {
-          argument += '"';
-          i += 2;
-        } else {
-          quoted = !quoted;
-          ++i;
-        }
-      } else {
-        argument += line[i++];
-      }
-    }
-  }
-  return arguments;
 }
 
 // ---------------------------------------------------------------------------
@@ -614,7 +568,7 @@ bool SimPlatform::programExists(const std::string& name) const {
 }
 
 bool SimPlatform::startProcess(const std::string& commandLine, int showState) {
-  const bool started = programExists(simProgramArguments(commandLine).front());
+  const bool started = programExists(splitWindowsCommandLine(commandLine).front());
   SimEvent event;
   event.kind = SimEvent::Kind::Start;
   event.commandLine = commandLine;

@@ -14,8 +14,8 @@
 // missing folder or over a read-only file (a copy also over a hidden or
 // system file); registry texts with their NUL and the buffer of 260 UTF-16
 // code units; a Unicode file system with optional short 8.3 names; the ANSI
-// code pages 1250, 1251, 1252 and 65001; command lines split into a started
-// program's arguments by the rules of the Windows C runtime.
+// code pages 1250, 1251, 1252 and 65001; a started program named by its
+// command line as the Windows C runtime splits it (splitWindowsCommandLine).
 #ifndef VANTOREL_PLATFORM_PLATFORM_SIM_H_
 #define VANTOREL_PLATFORM_PLATFORM_SIM_H_
 
@@ -134,15 +134,6 @@ constexpr const char* kSimDefaultProgram = "C:\\Vantorel\\Vantorel.exe";
 // Windows does) reduced to the form in which names are compared. Nothing for
 // paths that are not full paths with a drive letter.
 std::optional<std::string> simPathKey(std::string_view path);
-
-// The arguments that a program started on the simulated machine gets from its
-// command line, its own name first, split as the Windows C runtime splits
-// them: the name ends at the next space or tab or, when it starts with a
-// quote, at the next quote; in the other arguments 2n backslashes before a
-// quote give n backslashes and the quote opens or closes a quoted part, 2n+1
-// give n backslashes and a literal quote, "" inside a quoted part gives a
-// quote and the part goes on, and other backslashes stand for themselves.
-std::vector<std::string> simProgramArguments(std::string_view commandLine);
 
 struct SimPlatform : Platform {
   // The machine holds the program's own file (empty) at programPath; its

@@ -396,25 +396,6 @@ TEST(SimPlatformSystem, StartProcessLooksForTheProgramItNames) {
   EXPECT_FALSE(last.ok);
 }
 
-TEST(SimPlatformSystem, StartedProgramsGetTheArgumentsThatTheRuntimeSplits) {
-  const struct {
-    const char* commandLine;
-    Strings arguments;
-  } cases[] = {
-      {"\"C:\\my prog.exe\" a \"b c\"", {"C:\\my prog.exe", "a", "b c"}},
-      {"\"C:\\dir\\\" x", {"C:\\dir\\", "x"}},  // the program's name has no escapes
-      {"\"my prog\"x y", {"my prog", "x", "y"}},
-      {"\"C:\\unclosed x", {"C:\\unclosed x"}},
-      {"C:\\dir\\p.exe\tx  ", {"C:\\dir\\p.exe", "x"}},
-      {"p a\\\\\"b c\" d", {"p", "a\\b c", "d"}},  // 2n backslashes: n, and the quote opens
-      {"p a\\\\\\\"b", {"p", "a\\\"b"}},          // 2n+1: n and a literal quote
-      {"p a\\\\b \"\\\\\"", {"p", "a\\\\b", "\\"}},
-      {"p \"a\"\"b c\" \"\"", {"p", "a\"b c", ""}},
-      {"", {""}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(simProgramArguments(c.commandLine), c.arguments) << c.commandLine;
-}
-
 // --- Message boxes ---------------------------------------------------------------
 
 TEST(SimPlatformUser, MessageBoxesTakeTheirAnswersInOrder) {

@@ -67,6 +67,9 @@ struct ContractTraits {
   // A copy fails over a hidden or system file (Windows: CopyFile creates the
   // target without those attributes, which the system refuses).
   bool copyRefusesHiddenOrSystemTarget = true;
+  // Names are bytes (Linux): the ANSI conversions keep bytes that are no
+  // UTF-8 as they are, both ways.
+  bool namesAreBytes = false;
 };
 
 // Promises that a layer may be known to break (see knownBreak()).

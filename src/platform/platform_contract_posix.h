@@ -35,8 +35,16 @@ struct PosixContractLayer {
   static constexpr char kSeparator = '/';
   // Outside the program folder a name is taken as written; hidden files are
   // those whose names start with "."; there is no system attribute, and a
-  // copy may replace a hidden file.
-  static constexpr ContractTraits kTraits{ListingOrder::Ntfs, false, true, false, false};
+  // copy may replace a hidden file. Names are bytes.
+  static constexpr ContractTraits kTraits = [] {
+    ContractTraits traits;
+    traits.caseBlindNames = false;
+    traits.hiddenByName = true;
+    traits.systemAttribute = false;
+    traits.copyRefusesHiddenOrSystemTarget = false;
+    traits.namesAreBytes = true;
+    return traits;
+  }();
   static const char* knownBreak(Promise) { return nullptr; }
 
   std::string root;  // ends with "/"

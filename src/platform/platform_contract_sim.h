@@ -14,13 +14,18 @@
 
 #include "platform/platform-sim.h"
 #include "platform/platform_contract.h"
+#include "text/command_line_quoting.h"
 
 struct SimContractLayer {
   static constexpr const char* kName = "Simulator";
   static constexpr char kSeparator = '\\';
   // The machine lists a folder's entries in the order in which they were
   // made: scenarios set that order with their "files" list.
-  static constexpr ContractTraits kTraits{ListingOrder::Creation, true, false, true, true};
+  static constexpr ContractTraits kTraits = [] {
+    ContractTraits traits;
+    traits.order = ListingOrder::Creation;
+    return traits;
+  }();
   static const char* knownBreak(Promise) { return nullptr; }
 
   SimPlatform sim;
@@ -73,7 +78,7 @@ struct SimContractLayer {
   }
 
   // The recorder is a file at a path with spaces; the arguments are those
-  // that the machine's C runtime splits from the recorded command line.
+  // that the Windows C runtime splits from the recorded command line.
   std::string installArgumentRecorder() {
     return path(putProgram("my tools/record arguments.exe"));
   }
@@ -81,7 +86,7 @@ struct SimContractLayer {
     for (auto event = sim.events.rbegin(); event != sim.events.rend(); ++event) {
       if (event->kind != SimEvent::Kind::Start) continue;
       if (!event->ok) return std::nullopt;
-      std::vector<std::string> arguments = simProgramArguments(event->commandLine);
+      std::vector<std::string> arguments = splitWindowsCommandLine(event->commandLine);
       arguments.erase(arguments.begin());
       return RecordedStart{event->commandLine, arguments, event->show};
     }

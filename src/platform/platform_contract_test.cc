@@ -645,14 +645,18 @@ struct TextCase {
   std::string lfText;
 };
 
-// The ANSI code page's cases of the code pages the layers run with.
-std::optional<std::vector<TextCase>> ansiTextCases(int codePage) {
+// The ANSI code page's cases of the code pages the layers run with; where
+// names are bytes, bytes that are no UTF-8 stay as they are.
+std::optional<std::vector<TextCase>> ansiTextCases(int codePage, bool namesAreBytes) {
   switch (codePage) {
     case 1252:
       return std::vector<TextCase>{{"code page 1252", "caf\xE9\n\x80 \x81",
                                     "caf\xC3\xA9\n\xE2\x82\xAC \xC2\x81",
                                     "caf\xC3\xA9\r\n\xE2\x82\xAC \xC2\x81"}};
     case 65001:
+      if (namesAreBytes)  // bytes that are no UTF-8 stay as they are
+        return std::vector<TextCase>{
+            {"names as bytes, no UTF-8", "caf\xE9\n\xFF", "caf\xE9\n\xFF", "caf\xE9\r\n\xFF"}};
       return std::vector<TextCase>{{"code page 65001, ill-formed", "caf\xE9\n\xFF",
                                     "caf\xEF\xBF\xBD\n\xEF\xBF\xBD",
                                     "caf\xEF\xBF\xBD\r\n\xEF\xBF\xBD"}};
@@ -677,7 +681,8 @@ TYPED_TEST(PlatformContract, TextFilesAreDecodedByTheirMarkOrTheirBytes) {
        "x\r\n\xE2\x82\xAC\r\n\r\n"},
       {"ASCII", "\na\nb\r\n", "\na\nb\r\n", "\r\na\r\nb\r\n"},
   };
-  const std::optional<std::vector<TextCase>> ansi = ansiTextCases(layer.ansiCodePage());
+  const std::optional<std::vector<TextCase>> ansi =
+      ansiTextCases(layer.ansiCodePage(), this->traits().namesAreBytes);
   if (ansi)
     cases.insert(cases.end(), ansi->begin(), ansi->end());
   else
@@ -714,7 +719,7 @@ struct AnsiCases {
   AnsiCase beyondTheBasicPlane;                             // one character above U+FFFF
 };
 
-std::optional<AnsiCases> ansiCases(int codePage) {
+std::optional<AnsiCases> ansiCases(int codePage, bool namesAreBytes) {
   switch (codePage) {
     case 1252:
       return AnsiCases{{{"plain ASCII", "plain ASCII", true},
@@ -727,6 +732,12 @@ std::optional<AnsiCases> ansiCases(int codePage) {
                        {{"\xFF\xC3\xA9", "\xC3\xBF\xC3\x83\xC2\xA9"}},
                        {"\xF0\x9F\x98\x80", "?", false}};
     case 65001:
+      if (namesAreBytes)  // bytes that are no UTF-8 stay as they are, both ways
+        return AnsiCases{{{"plain ASCII", "plain ASCII", true},
+                          {"\xD0\x96\xE4\xB8\xAD \xC3\xA9", "\xD0\x96\xE4\xB8\xAD \xC3\xA9", true},
+                          {"a\xFF \xC3", "a\xFF \xC3", true}},
+                         {},
+                         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", true}};
       return AnsiCases{{{"plain ASCII", "plain ASCII", true},
                         {"\xD0\x96\xE4\xB8\xAD \xC3\xA9", "\xD0\x96\xE4\xB8\xAD \xC3\xA9", true}},
                        {{"a\xFF", "a\xEF\xBF\xBD"}, {"\xC3", "\xEF\xBF\xBD"}},
@@ -738,7 +749,7 @@ std::optional<AnsiCases> ansiCases(int codePage) {
 
 TYPED_TEST(PlatformContract, AnsiConversionsFollowTheCodePageAndTellExactness) {
   const int codePage = this->layer.ansiCodePage();
-  const std::optional<AnsiCases> cases = ansiCases(codePage);
+  const std::optional<AnsiCases> cases = ansiCases(codePage, this->traits().namesAreBytes);
   ASSERT_TRUE(cases) << "no cases for code page " << codePage;
   for (const AnsiCase& c : cases->both) {
     bool exact = !c.exact;
@@ -751,7 +762,7 @@ TYPED_TEST(PlatformContract, AnsiConversionsFollowTheCodePageAndTellExactness) {
   }
   for (const auto& [bytes, text] : cases->toUtf8)
     EXPECT_EQ(this->platform().ansiToUtf8(bytes), text);
-  if (codePage == 65001) {
+  if (codePage == 65001 && !this->traits().namesAreBytes) {
     bool exact = true;
     EXPECT_EQ(this->platform().ansiFromUtf8("a\xFF", &exact), "a\xEF\xBF\xBD");
     EXPECT_FALSE(exact) << "ill-formed UTF-8 is no exact text";
@@ -763,6 +774,50 @@ TYPED_TEST(PlatformContract, AnsiConversionsFollowTheCodePageAndTellExactness) {
               "<" + beyond.bytes + ">");
     EXPECT_EQ(exact, beyond.exact);
   });
+}
+
+// --- Windows Explorer's Send To menu ---------------------------------------------
+
+// Where the system has the menu, files are deleted and shortcuts made (or
+// replaced) as files; elsewhere these requests do nothing.
+TYPED_TEST(PlatformContract, FilesAreDeletedAndShortcutsMadeWhereTheSystemHasASendToMenu) {
+  auto& layer = this->layer;
+  layer.putFile("s/a.txt", "a");
+  layer.putFile("s/b.txt", "b");
+  layer.putFolder("s/folder/");
+  const std::string readOnly = layer.putFile("s/read-only.txt", "r", kAttributeReadOnly);
+  const std::string program = this->path(layer.putProgram("s/player.exe"));
+  if (!this->platform().conventions().sendToMenu) {
+    EXPECT_EQ(this->platform().sendToFolder(), std::nullopt);
+    EXPECT_FALSE(this->platform().createShortcut(this->path("s/x.lnk"), program, "x", "tip"));
+    EXPECT_FALSE(this->platform().deleteFile(this->path("s/a.txt")));
+    EXPECT_EQ(layer.entriesOf("s"),
+              sorted({"a.txt", "b.txt", "folder", "player.exe", nameOf(readOnly)}));
+    return;
+  }
+  ASSERT_TRUE(this->platform().deleteFile(this->path("s/a.txt")));
+  EXPECT_EQ(layer.bytesOf("s/a.txt"), std::nullopt);
+  EXPECT_FALSE(this->platform().deleteFile(this->path("s/a.txt"))) << "none there";
+  EXPECT_FALSE(this->platform().deleteFile(this->path("s/folder"))) << "a folder";
+  EXPECT_EQ(readBits(this->platform().attributes(this->path("s/folder"))),
+            uint32_t{kAttributeDirectory});
+  EXPECT_FALSE(this->platform().deleteFile(this->path(readOnly))) << "a read-only file";
+  EXPECT_EQ(layer.bytesOf(readOnly), "r");
+
+  const std::string shortcut = this->path("s/Vantorel.lnk");
+  ASSERT_TRUE(this->platform().createShortcut(shortcut, program, "--files \"a b\"", "Play"));
+  EXPECT_TRUE(this->platform().fileExists(shortcut));
+  EXPECT_TRUE(this->platform().createShortcut(shortcut, program, "--files", "Play")) << "replaced";
+  EXPECT_FALSE(this->platform().createShortcut(this->path("s/missing/x.lnk"), program, "", ""));
+  EXPECT_EQ(this->platform().attributes(this->path("s/missing")), std::nullopt);
+  EXPECT_EQ(layer.entriesOf("s"),
+            sorted({"b.txt", "folder", "player.exe", nameOf(readOnly), "Vantorel.lnk"}));
+
+  // The user's Send To folder is made where it is missing.
+  const std::optional<std::string> sendTo = this->platform().sendToFolder();
+  ASSERT_TRUE(sendTo);
+  EXPECT_EQ(sendTo->back(), TypeParam::kSeparator);
+  EXPECT_TRUE(this->platform().folderExists(*sendTo)) << *sendTo;
 }
 
 // --- Programs -------------------------------------------------------------------

@@ -32,7 +32,7 @@ inline bool runningUnderWine() {
 struct Win32ContractLayer {
   static constexpr const char* kName = "Win32";
   static constexpr char kSeparator = '\\';
-  static constexpr ContractTraits kTraits{ListingOrder::Ntfs, true, false, true, true};
+  static constexpr ContractTraits kTraits = ContractTraits();  // Windows is the model
 
   // What this layer is known to break under Wine, where these tests run, and
   // why: the layer takes the system's answers as they come.
