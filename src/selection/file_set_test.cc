@@ -102,11 +102,9 @@ struct CountingSim : SimPlatform {
     ++attributeQueries;
     return SimPlatform::attributes(path);
   }
-  void visitFolder(const std::string& mask, bool allEntries, const FolderVisitor& visit) override {
-    if (interfaceListing)
-      Platform::visitFolder(mask, allEntries, visit);
-    else
-      SimPlatform::visitFolder(mask, allEntries, visit);
+  bool visitFolder(const std::string& mask, bool allEntries, const FolderVisitor& visit) override {
+    if (interfaceListing) return Platform::visitFolder(mask, allEntries, visit);
+    return SimPlatform::visitFolder(mask, allEntries, visit);
   }
 };
 
