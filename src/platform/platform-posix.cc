@@ -186,6 +186,23 @@ mode_t ourWriteBit(const struct stat& info) {
 
 bool writableByUs(const struct stat& info) { return info.st_mode & ourWriteBit(info); }
 
+// Sets the permission bits of the file that pathFd (opened with O_PATH, no
+// link) stands for: through /proc/self/fd, or where /proc is missing through
+// the file opened again without following a link, when it is still the same
+// regular file or folder.
+bool changeModeOfOpened(int pathFd, const std::string& path, const struct stat& info,
+                        mode_t mode) {
+  if (chmod(("/proc/self/fd/" + std::to_string(pathFd)).c_str(), mode) == 0) return true;
+  if (errno != ENOENT || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat again;
+  const bool ok = fstat(fd, &again) == 0 && again.st_dev == info.st_dev &&
+                  again.st_ino == info.st_ino && fchmod(fd, mode) == 0;
+  close(fd);
+  return ok;
+}
+
 // Creates a folder and the folders above it that are missing.
 void makeFolders(const std::string& folder, mode_t mode) {
   for (size_t cut = folder.find('/', 1); cut != std::string::npos; cut = folder.find('/', cut + 1))
@@ -635,12 +652,25 @@ std::optional<uint32_t> PosixPlatform::attributes(const std::string& path) {
   return value;
 }
 
+// Only the owner's write bit is added, and only to a file of this process's
+// own user: a bit for the group or others would open the file to more people
+// than its owner chose. A symbolic link is left alone (Linux cannot change a
+// link's own permissions, and a change through it would reach whatever file
+// it names); so is every other file that is not writable.
 bool PosixPlatform::clearAttributes(const std::string& path) {
   const std::string resolved = resolve(path);
+  // Opened without following a link, so that the file checked is the file
+  // changed; O_PATH needs no permission to read it.
+  const int fd = open(resolved.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat info;
-  if (stat(resolved.c_str(), &info) != 0) return false;
-  if (writableByUs(info)) return true;
-  return chmod(resolved.c_str(), (info.st_mode & 07777) | ourWriteBit(info)) == 0;
+  bool ok = fstat(fd, &info) == 0 && !S_ISLNK(info.st_mode);
+  if (ok && !writableByUs(info)) {
+    ok = info.st_uid == geteuid() &&
+         changeModeOfOpened(fd, resolved, info, (info.st_mode & 07777) | S_IWUSR);
+  }
+  close(fd);
+  return ok;
 }
 
 bool PosixPlatform::copyFile(const std::string& from, const std::string& to) {

@@ -401,6 +401,54 @@ TEST(PosixFiles, WritesReplaceSafelyAndFailuresKeepTheOldFile) {
             (Strings{"copy.pls", "sub", "VNTRLlaylist.pls"}));
 }
 
+// Making a file writable gives the owner's write bit to the owner's own file
+// and nothing else: never a bit for the group or others, never a change
+// through a symbolic link (it would reach whatever file the link names).
+TEST(PosixFiles, ClearingAttributesOnlyGivesTheOwnerWriteAccessToItsOwnFile) {
+  TempTree tree;
+  const bool root = geteuid() == 0;
+  const uid_t other = 65534;  // as root: a file of another user
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool foreign;       // owned by another user (only where this process is root)
+    const char* link;   // the path handed over is a link to the file
+    bool want;
+    mode_t wantMode;
+  } cases[] = {
+      {"own-read-only", 0444, false, nullptr, true, 0644},
+      {"own-group-read", 0440, false, nullptr, true, 0640},
+      {"own-writable", 0604, false, nullptr, true, 0604},
+      {"own-behind-link", 0444, false, "link-to-own", false, 0444},
+      {"foreign", 0644, true, nullptr, false, 0644},
+      {"foreign-bashrc", 0644, true, "planted-playlist", false, 0644},
+      {"foreign-read-only", 0444, true, nullptr, false, 0444},
+  };
+  PosixPlatform layer = layerFor(tree, tree.path("vantorel"));
+  for (const auto& c : cases) {
+    if (c.foreign && !root) continue;  // only root can make such a file
+    const std::string file = tree.file(c.name, "content", c.mode);
+    if (c.foreign) {
+      ASSERT_EQ(chown(file.c_str(), other, other), 0);
+    }
+    std::string handed = file;
+    if (c.link) {
+      handed = tree.path(c.link);
+      ASSERT_EQ(symlink(file.c_str(), handed.c_str()), 0);
+    }
+    EXPECT_EQ(layer.clearAttributes(handed), c.want) << c.name;
+    struct stat info;
+    ASSERT_EQ(lstat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.wantMode) << c.name;
+    EXPECT_EQ(info.st_uid, c.foreign ? other : geteuid()) << c.name;
+    if (c.link) {
+      ASSERT_EQ(lstat(handed.c_str(), &info), 0);
+      EXPECT_TRUE(S_ISLNK(info.st_mode)) << c.name;
+    }
+  }
+  EXPECT_FALSE(layer.clearAttributes(tree.path("missing")));
+}
+
 TEST(PosixFiles, TextFilesMayEndTheirLinesAtALoneLineFeed) {
   TempTree tree;
   PosixPlatform layer = layerFor(tree, tree.path("vantorel"));
