@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -298,9 +299,69 @@ std::string quotedArgument(const std::string& argument) {
   return out;
 }
 
+// Closes the descriptors first .. last (close_range where the kernel has it).
+// Only calls that are safe between fork and exec.
+void closeDescriptors(unsigned first, unsigned last) {
+  if (first > last) return;
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  if (close_range(first, last, 0) == 0) return;
+#elif defined(SYS_close_range)
+  if (syscall(SYS_close_range, first, last, 0) == 0) return;
+#endif
+  // The descriptors that are open, from /proc/self/fd, read with getdents64
+  // into a buffer on the stack (opendir would allocate).
+  const int listing = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing >= 0) {
+    alignas(8) char buffer[4096];
+    for (;;) {
+      const long got = syscall(SYS_getdents64, listing, buffer, sizeof buffer);
+      if (got <= 0) break;
+      for (long at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+        at += entry->d_reclen;
+        unsigned fd = 0;
+        const char* digit = entry->d_name;
+        if (*digit < '0' || *digit > '9') continue;
+        for (; *digit >= '0' && *digit <= '9'; ++digit) fd = fd * 10 + unsigned(*digit - '0');
+        if (fd >= first && fd <= last && static_cast<int>(fd) != listing) close(static_cast<int>(fd));
+      }
+    }
+    close(listing);
+    return;
+  }
+  const long most = sysconf(_SC_OPEN_MAX);
+  const unsigned end = most > 0 && static_cast<unsigned long>(most) <= last
+                           ? static_cast<unsigned>(most) - 1
+                           : std::min(last, 65535u);
+  for (unsigned fd = first; fd <= end; ++fd) close(static_cast<int>(fd));
+}
+
+// In the started process just before exec: every descriptor above the
+// standard streams closed but `keep` (the exec error report, closed by exec),
+// every signal handled in the default way (an ignored signal would stay
+// ignored through exec) and none blocked.
+void cleanForExec(int keep) {
+  if (keep > 2) {
+    closeDescriptors(3, static_cast<unsigned>(keep) - 1);
+    closeDescriptors(static_cast<unsigned>(keep) + 1, ~0U);
+  } else {
+    closeDescriptors(3, ~0U);
+  }
+  struct sigaction byDefault;
+  std::memset(&byDefault, 0, sizeof byDefault);
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  for (int s = 1; s < NSIG; ++s)
+    if (s != SIGKILL && s != SIGSTOP) sigaction(s, &byDefault, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // Starts argv detached from this process: in a session of its own, with the
-// standard streams on /dev/null, and not waited for (an intermediate process
-// that ends at once leaves it to init). False when it could not be started.
+// standard streams on /dev/null and nothing else of this process (see
+// cleanForExec), and not waited for (an intermediate process that ends at
+// once leaves it to init). False when it could not be started.
 bool spawnDetached(const std::vector<std::string>& argv) {
   std::vector<char*> pointers;
   for (const std::string& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
@@ -308,6 +369,19 @@ bool spawnDetached(const std::vector<std::string>& argv) {
 
   int report[2];  // the started process's exec error, if any
   if (pipe2(report, O_CLOEXEC) != 0) return false;
+  // The report must not be one of the standard streams, which the started
+  // process gets anew (a program started with them closed gets low numbers).
+  for (int& end : report) {
+    if (end > 2) continue;
+    const int moved = fcntl(end, F_DUPFD_CLOEXEC, 3);
+    close(end);
+    end = moved;
+  }
+  if (report[0] < 0 || report[1] < 0) {
+    for (int end : report)
+      if (end >= 0) close(end);
+    return false;
+  }
   const pid_t child = fork();
   if (child < 0) {
     close(report[0]);
@@ -326,10 +400,7 @@ bool spawnDetached(const std::vector<std::string>& argv) {
       dup2(null, 2);
       if (null > 2) close(null);
     }
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
+    cleanForExec(report[1]);
     execve(pointers[0], pointers.data(), environ);
     const int error = errno;
     (void)!write(report[1], &error, sizeof error);

@@ -1,6 +1,8 @@
 #include "platform/platform-posix.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -572,6 +574,92 @@ TEST(PosixPrograms, StartedProcessesGetTheirArgumentsAndRunDetached) {
   EXPECT_FALSE(layer.startProcess("dead x", kShowNormal));
   EXPECT_FALSE(layer.startProcess("\"" + tree.path("bin/missing") + "\" x", kShowNormal));
   EXPECT_FALSE(layer.startProcess("", kShowNormal));
+}
+
+// A started player gets only its standard streams: no other descriptor of
+// this process (a parent waiting for the end of a pipe would wait until the
+// player ends). It lists its own descriptors and then waits; apart from 0, 1
+// and 2 it may only have its script open, as the shell keeps it.
+TEST(PosixPrograms, StartedProcessesInheritNoOtherDescriptor) {
+  TempTree tree;
+  const std::string record = tree.path("record.txt");
+  const std::string script = tree.file(
+      "bin/lister",
+      // The output goes to the record for good first: a redirection of a
+      // single command would keep a copy of the old output open meanwhile.
+      "#!/bin/sh\n"
+      "exec > '" + record + ".part'\n"
+      "ls -l /proc/$$/fd\n"
+      "echo $$\n"
+      "echo END\n"
+      "exec > /dev/null\n"
+      "mv '" + record + ".part' '" + record + "'\n"
+      "exec sleep 20\n",
+      0755);
+  PosixPlatform layer = layerFor(tree, tree.path("vantorel"));
+  // Descriptors without close-on-exec: a file at 9, as a shell's "9<file"
+  // leaves it, and the write end of a pipe whose reader waits for its end.
+  const int marker = open(tree.file("marker", "m").c_str(), O_RDONLY);
+  ASSERT_GE(marker, 0);
+  ASSERT_EQ(dup2(marker, 9), 9);
+  close(marker);
+  int waiting[2];
+  ASSERT_EQ(pipe(waiting), 0);
+
+  ASSERT_TRUE(layer.startProcess("\"" + script + "\"", kShowNormal));
+  close(9);
+  close(waiting[1]);
+  std::istringstream lines(awaitFile(record));
+  std::string pid, line;
+  Strings others;
+  while (std::getline(lines, line) && line != "END") {
+    const size_t arrow = line.find(" -> ");
+    if (arrow == std::string::npos) {  // "total 0", the shell's process number
+      if (line.find(' ') == std::string::npos) pid = line;
+      continue;
+    }
+    const size_t space = line.rfind(' ', arrow - 1);
+    const int fd = std::stoi(line.substr(space + 1, arrow - space - 1));
+    if (fd > 2 && line.substr(arrow + 4) != script) others.push_back(line);
+  }
+  EXPECT_EQ(others, Strings{});
+  // The pipe's reader sees its end while the player still runs.
+  pollfd end{waiting[0], POLLIN, 0};
+  EXPECT_EQ(poll(&end, 1, 5000), 1);
+  char byte;
+  EXPECT_EQ(read(waiting[0], &byte, 1), 0);
+  close(waiting[0]);
+  if (!pid.empty()) kill(std::stoi(pid), SIGKILL);
+}
+
+// A started player handles every signal in the default way, whatever this
+// process ignores or blocks (after kill -TERM a player that ignored it would
+// play on).
+TEST(PosixPrograms, StartedProcessesHandleEverySignalInTheDefaultWay) {
+  TempTree tree;
+  const std::string record = tree.path("record.txt");
+  const std::string script = tree.file(
+      "bin/signals",
+      "#!/bin/sh\n"
+      "{ grep -E '^Sig(Ign|Blk):' /proc/$$/status; echo END; } > '" + record + "'\n",
+      0755);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int s : {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGCHLD, SIGUSR1, SIGPIPE, SIGALRM})
+      signal(s, SIG_IGN);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    sigaddset(&blocked, SIGTERM);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    PosixPlatform layer = layerFor(tree, tree.path("vantorel"));
+    _exit(layer.startProcess("\"" + script + "\"", kShowNormal) ? 0 : 3);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(awaitFile(record), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\nEND\n");
 }
 
 TEST(PosixScreenless, DialogsThatNobodyCanSeeAreCancelledElseClosed) {
