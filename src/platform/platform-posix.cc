@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -161,28 +163,22 @@ std::optional<std::string> findCaseBlind(const std::string& folder, const std::s
   return found;
 }
 
-// The supplementary groups of this process, read once.
-const std::vector<gid_t>& ourGroups() {
-  static const std::vector<gid_t> groups = [] {
-    const int count = getgroups(0, nullptr);
-    std::vector<gid_t> list(count > 0 ? static_cast<size_t>(count) : 0);
-    if (count > 0 && getgroups(count, list.data()) != count) list.clear();
-    return list;
-  }();
-  return groups;
+// Whether this process belongs to a group, as its own or a supplementary one.
+bool inOurGroups(gid_t group) {
+  if (group == getegid()) return true;
+  const int count = getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int got = getgroups(count, groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
 }
 
 // The permission bit that says whether this process may write a file: that
 // of the class it belongs to (owner, group or others), whoever it is; root
 // included, so that a write-protected file stays protected as on Windows.
 mode_t ourWriteBit(const struct stat& info) {
-  static const uid_t user = geteuid();
-  static const gid_t group = getegid();
-  if (info.st_uid == user) return S_IWUSR;
-  if (info.st_gid == group) return S_IWGRP;
-  for (gid_t other : ourGroups())
-    if (other == info.st_gid) return S_IWGRP;
-  return S_IWOTH;
+  if (info.st_uid == geteuid()) return S_IWUSR;
+  return inOurGroups(info.st_gid) ? S_IWGRP : S_IWOTH;
 }
 
 bool writableByUs(const struct stat& info) { return info.st_mode & ourWriteBit(info); }
@@ -239,22 +235,183 @@ bool replaceable(const std::string& path) {
   return !S_ISDIR(info.st_mode) && writableByUs(info);
 }
 
-// Writes a whole file through a temporary file in the same folder, flushed to
-// the disk once and renamed over the target: the old file stays as it was
-// until the new one is complete. The new file keeps the old one's permission
-// bits.
+// The file that path finally names: each symbolic link followed (a relative
+// target from the link's own folder), at most 40 as the system follows them;
+// nothing beyond (errno ELOOP). The file need not exist.
+std::optional<std::string> finalTarget(std::string path) {
+  for (int links = 0; links <= 40; ++links) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = readlink(path.c_str(), &target[0], target.size());
+    if (length < 0) return std::nullopt;
+    target.resize(static_cast<size_t>(length));
+    path = target[0] == '/' ? target : folderOf(path) + target;
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+// The program's own temporary files are named ".vntrl-tmp-" and 12 letters
+// or digits, short whatever the name of the file they become, and told
+// apart from every other name when a later run removes those left behind.
+constexpr std::string_view kTemporaryPrefix = ".vntrl-tmp-";
+constexpr size_t kTemporaryLetters = 12;
+constexpr std::string_view kTemporaryAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string temporaryName() {
+  unsigned char random[kTemporaryLetters];
+  if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t mixed = static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^
+                     static_cast<uint64_t>(getpid()) << 32 ^ static_cast<uint64_t>(now.tv_sec);
+    for (unsigned char& byte : random) {
+      mixed = mixed * 6364136223846793005ull + 1442695040888963407ull;
+      byte = static_cast<unsigned char>(mixed >> 56);
+    }
+  }
+  std::string name(kTemporaryPrefix);
+  for (unsigned char byte : random) name += kTemporaryAlphabet[byte % kTemporaryAlphabet.size()];
+  return name;
+}
+
+bool isTemporaryName(std::string_view name) {
+  if (name.size() != kTemporaryPrefix.size() + kTemporaryLetters ||
+      name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix)
+    return false;
+  return name.find_first_not_of(kTemporaryAlphabet, kTemporaryPrefix.size()) == std::string::npos;
+}
+
+// Removes the temporary files that runs which ended before their rename left
+// in folder. A run holds an exclusive lock on its temporary file while it
+// writes and renames it, so only a file whose lock can be taken is removed,
+// and only while its name still leads to the file that was locked.
+void removeLeftTemporaries(const std::string& folder) {
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  for (const FolderEntry& entry : folderEntries(folder)) {
+    if (!isTemporaryName(entry.name)) continue;
+    const char* name = entry.name.c_str();
+    const int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat locked, named;
+    if (fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == locked.st_dev &&
+        named.st_ino == locked.st_ino)
+      unlinkat(dir, name, 0);
+    close(fd);
+  }
+  close(dir);
+}
+
+// A temporary file being written, locked (see removeLeftTemporaries); its
+// name is empty while it has none.
+struct TemporaryFile {
+  int fd = -1;
+  std::string name;
+};
+
+// A new temporary file in folder: one without a name where the file system
+// can make one (O_TMPFILE; a kill leaves nothing then) and /proc/self/fd can
+// name it later, else one with a name of the program's own.
+std::optional<TemporaryFile> createTemporary(const std::string& folder) {
+  if (access("/proc/self/fd", X_OK) == 0) {
+    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      flock(fd, LOCK_EX);
+      return TemporaryFile{fd, {}};
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return std::nullopt;
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = folder + temporaryName();
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return std::nullopt;
+    }
+    // Another run may have taken it for a left one between its creation and
+    // the lock, and removed it: then another name.
+    flock(fd, LOCK_EX);
+    struct stat info;
+    if (fstat(fd, &info) == 0 && info.st_nlink > 0) return TemporaryFile{fd, std::move(name)};
+    close(fd);
+  }
+  errno = EEXIST;
+  return std::nullopt;
+}
+
+// Gives a temporary file without a name one in folder.
+bool nameTemporary(TemporaryFile& file, const std::string& folder) {
+  const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = folder + temporaryName();
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno == ENOENT && linkat(file.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+      file.name = std::move(name);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+// The old file's owner and group for the new one, as far as this process
+// may give them away: root both, another process the group where it belongs
+// to it. Where it may not, the new file stays this process's own.
+void keepOwnerAndGroup(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0)
+    (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+}
+
+// Flushes a folder's entries (a rename in it) to the disk.
+void syncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Writes a whole file through a temporary file in the folder of the file
+// that path finally names (a symbolic link stays a link, and what it leads
+// to is replaced), flushed to the disk once and renamed over that file, and
+// the folder flushed: the old file stays as it was until the new one is
+// complete, and a failed write leaves nothing behind. The new file keeps the
+// old one's permission bits and, where permitted, its owner and group. On
+// failure errno tells the first cause.
 bool replaceFileWith(const std::string& path, const std::function<bool(int fd)>& write) {
-  if (!replaceable(path)) return false;
-  mode_t mode = creationMode();
+  const std::optional<std::string> target = finalTarget(path);
+  if (!target) return false;
+  if (!replaceable(*target)) {
+    if (errno == 0 || errno == ENOENT) errno = EACCES;
+    return false;
+  }
+  const std::string folder = folderOf(*target);
+  removeLeftTemporaries(folder);
   struct stat old;
-  if (stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
-  std::string temporary = folderOf(path) + "." + nameOf(path) + ".XXXXXX";
-  const int fd = mkostemp(&temporary[0], O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = write(fd) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
+  const bool hadOld = stat(target->c_str(), &old) == 0;
+  std::optional<TemporaryFile> temporary = createTemporary(folder);
+  if (!temporary) return false;
+  int error = 0;
+  const auto check = [&error](bool done) {
+    if (!done && error == 0) error = errno != 0 ? errno : EIO;
+    return done;
+  };
+  errno = 0;
+  const int fd = temporary->fd;
+  bool ok = check(write(fd));
+  if (ok && hadOld) keepOwnerAndGroup(fd, old);
+  ok = ok && check(fchmod(fd, hadOld ? old.st_mode & 07777 : creationMode()) == 0) &&
+       check(fsync(fd) == 0) &&
+       (!temporary->name.empty() || check(nameTemporary(*temporary, folder))) &&
+       check(rename(temporary->name.c_str(), target->c_str()) == 0);
+  if (!ok && !temporary->name.empty()) unlink(temporary->name.c_str());
+  if (ok) syncFolder(folder);
+  close(fd);  // the lock goes with it, once the name is gone
+  errno = error;
   return ok;
 }
 

@@ -1,18 +1,22 @@
 #include "platform/platform-posix.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -29,8 +33,9 @@ using Strings = std::vector<std::string>;
 // A fresh folder on the real file system, removed with everything in it.
 struct TempTree {
   std::string root;
-  TempTree() {
-    std::string pattern = (fs::temp_directory_path() / "vantorel-posix-XXXXXX").string();
+  // below base: the system's temporary folder unless another is named
+  explicit TempTree(const std::string& base = fs::temp_directory_path().string()) {
+    std::string pattern = (fs::path(base) / "vantorel-posix-XXXXXX").string();
     root = mkdtemp(&pattern[0]) ? pattern + "/" : std::string();
   }
   ~TempTree() {
@@ -56,6 +61,32 @@ struct TempTree {
     return path(relative);
   }
 };
+
+// Every name in a folder, sorted, dot files included.
+Strings namesIn(const std::string& folder) {
+  Strings names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs body in a child process as the user and group 65534 with the given
+// supplementary groups where this process is root (as itself otherwise), and
+// returns the child's exit status: 0 when body returned true.
+int runAsNobody(const std::vector<gid_t>& groups, const std::function<bool()>& body) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (geteuid() == 0 && (setgroups(groups.size(), groups.data()) != 0 || setgid(65534) != 0 ||
+                           setuid(65534) != 0))
+      _exit(2);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 std::string contentOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -451,6 +482,161 @@ TEST(PosixFiles, ClearingAttributesOnlyGivesTheOwnerWriteAccessToItsOwnFile) {
   EXPECT_FALSE(layer.clearAttributes(tree.path("missing")));
 }
 
+// A playlist that is a symbolic link stays one: the file it finally leads to
+// gets the new content, through a temporary file in that file's own folder
+// (here on another file system where /dev/shm is one). A link that leads
+// nowhere yet gets its target written; a loop of links is no file at all.
+TEST(PosixFiles, ALinkedPlaylistStaysALinkAndWhatItLeadsToIsReplaced) {
+  TempTree tree;
+  TempTree elsewhere(fs::is_directory("/dev/shm") ? "/dev/shm" : tree.root);
+  PosixPlatform layer = layerFor(tree, tree.path("vantorel"));
+  const std::string real = elsewhere.file("real.m3u8", "old", 0640);
+  tree.folder("d");
+  tree.folder("lists");
+  const std::string list = tree.path("d/VNTRLlaylist.m3u8");
+  ASSERT_EQ(symlink("../lists/middle", list.c_str()), 0);
+  ASSERT_EQ(symlink(real.c_str(), tree.path("lists/middle").c_str()), 0);
+  const std::string dangling = tree.path("d/VNTRLlaylist.pls");
+  ASSERT_EQ(symlink("../lists/later.pls", dangling.c_str()), 0);
+  const std::string loop = tree.path("d/VNTRLlaylist.xspf");
+  ASSERT_EQ(symlink("VNTRLlaylist.xspf", loop.c_str()), 0);
+
+  ASSERT_TRUE(layer.writeFile(list, "new"));
+  ASSERT_TRUE(layer.writeFileInPieces(dangling, [](const ContentSink& sink) {
+    sink("later ");
+    sink("content");
+  }));
+  EXPECT_FALSE(layer.writeFile(loop, "lost"));
+
+  EXPECT_EQ(fs::read_symlink(list), "../lists/middle");
+  EXPECT_EQ(fs::read_symlink(tree.path("lists/middle")), real);
+  EXPECT_EQ(fs::read_symlink(dangling), "../lists/later.pls");
+  EXPECT_EQ(fs::read_symlink(loop), "VNTRLlaylist.xspf");
+  EXPECT_EQ(contentOf(real), "new");
+  EXPECT_EQ(contentOf(tree.path("lists/later.pls")), "later content");
+  struct stat info;
+  ASSERT_EQ(stat(real.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(namesIn(tree.path("d")),
+            (Strings{"VNTRLlaylist.m3u8", "VNTRLlaylist.pls", "VNTRLlaylist.xspf"}));
+  EXPECT_EQ(namesIn(tree.path("lists")), (Strings{"later.pls", "middle"}));
+  EXPECT_EQ(namesIn(elsewhere.root), Strings{"real.m3u8"});
+}
+
+// The new file keeps the old one's group, and its owner where this process
+// may give a file away (root); where it may not, the write still succeeds.
+TEST(PosixFiles, ReplacedFilesKeepTheirOwnerAndGroupWherePermitted) {
+  if (geteuid() != 0) GTEST_SKIP() << "files of other users and groups need root to be made";
+  TempTree tree;
+  chmod(tree.root.c_str(), 0777);
+  const struct {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool asNobody;  // written by a process of user 65534 in group 100
+    uid_t wantOwner;
+    gid_t wantGroup;
+  } cases[] = {
+      {"root-users", 0, 100, 0660, false, 0, 100},
+      {"nobody-users", 65534, 100, 0666, false, 65534, 100},
+      {"nobody-writes-users", 65534, 100, 0664, true, 65534, 100},
+      {"nobody-writes-root-group", 65534, 0, 0666, true, 65534, 65534},
+      {"nobody-writes-roots-file", 0, 0, 0666, true, 65534, 65534},
+  };
+  for (const auto& c : cases) {
+    const std::string file = tree.file(c.name, "old", c.mode);
+    ASSERT_EQ(chown(file.c_str(), c.owner, c.group), 0);
+    const auto write = [&] { return layerFor(tree, tree.path("vantorel")).writeFile(file, "new"); };
+    if (c.asNobody) {
+      EXPECT_EQ(runAsNobody({100}, write), 0) << c.name;
+    } else {
+      EXPECT_TRUE(write()) << c.name;
+    }
+    struct stat info;
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(contentOf(file), "new") << c.name;
+    EXPECT_EQ(info.st_uid, c.wantOwner) << c.name;
+    EXPECT_EQ(info.st_gid, c.wantGroup) << c.name;
+    EXPECT_EQ(info.st_mode & 07777, c.mode) << c.name;
+  }
+}
+
+// A name as long as a name may be (an extension of 240 letters) is written:
+// the temporary file's name does not grow with it.
+TEST(PosixFiles, APlaylistWithTheLongestNameIsWritten) {
+  TempTree tree;
+  PosixPlatform layer = layerFor(tree, tree.path("vantorel"));
+  const std::string name = "VNTRLlaylist." + std::string(240, 'x');
+  const std::string list = tree.folder("d") + "/" + name;
+  ASSERT_TRUE(layer.writeFileInPieces(list, [](const ContentSink& sink) { sink("new"); }));
+  EXPECT_EQ(contentOf(list), "new");
+  EXPECT_EQ(namesIn(tree.path("d")), Strings{name});
+}
+
+// A write killed half-way leaves the old file and nothing else. Temporary
+// files that runs killed at another moment left (named by the program, not
+// locked by a run that still writes) go with the next write into the
+// folder; names of any other kind stay.
+TEST(PosixFiles, AKilledWriteLeavesNothingAndLeftTemporariesAreRemoved) {
+  TempTree tree;
+  const std::string folder = tree.folder("d") + "/";
+  const std::string list = tree.file("d/VNTRLlaylist.m3u8", "old");
+  int told[2];
+  ASSERT_EQ(pipe(told), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PosixPlatform layer = layerFor(tree, tree.path("vantorel"));
+    layer.writeFileInPieces(list, [&](const ContentSink& sink) {
+      sink(std::string(1 << 20, 'x'));
+      (void)!write(told[1], "w", 1);
+      pause();
+    });
+    _exit(0);
+  }
+  close(told[1]);
+  char byte = 0;
+  ASSERT_EQ(read(told[0], &byte, 1), 1);
+  close(told[0]);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(namesIn(folder), Strings{"VNTRLlaylist.m3u8"});
+  EXPECT_EQ(contentOf(list), "old");
+
+  // What a kill between naming the temporary file and the rename leaves, one
+  // that a run still writes (it holds its lock), and names that are not the
+  // program's temporary files.
+  tree.file("d/.vntrl-tmp-Ab3dEf9hIj0L", "left");
+  const std::string live = tree.file("d/.vntrl-tmp-LiveRun00042", "live");
+  const int lock = open(live.c_str(), O_RDONLY);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  const Strings others = {".vntrl-tmp-short", ".vntrl-tmp-Ab3dEf9hIj0L2", ".VNTRLlaylist.m3u8.Ab3dEf",
+                          "vntrl-tmp-Ab3dEf9hIj0L", ".vntrl-tmp-FolderFolder", ".vntrl-tmp-LinkLinkLink"};
+  for (const std::string& name : others) {
+    if (name == ".vntrl-tmp-FolderFolder") {
+      tree.folder("d/" + name);
+    } else if (name == ".vntrl-tmp-LinkLinkLink") {
+      ASSERT_EQ(symlink("VNTRLlaylist.m3u8", (folder + name).c_str()), 0);
+    } else {
+      tree.file("d/" + name, "other");
+    }
+  }
+  Strings want = others;
+  want.push_back(".vntrl-tmp-LiveRun00042");
+  want.push_back("VNTRLlaylist.m3u8");
+  std::sort(want.begin(), want.end());
+  ASSERT_TRUE(layerFor(tree, tree.path("vantorel")).writeFile(list, "new"));
+  EXPECT_EQ(namesIn(folder), want);
+  EXPECT_EQ(contentOf(list), "new");
+  // Once that run has ended, its file goes too.
+  close(lock);
+  ASSERT_TRUE(layerFor(tree, tree.path("vantorel")).writeFile(list, "newer"));
+  want.erase(std::find(want.begin(), want.end(), ".vntrl-tmp-LiveRun00042"));
+  EXPECT_EQ(namesIn(folder), want);
+  EXPECT_EQ(contentOf(tree.path("d/.vntrl-tmp-LinkLinkLink")), "newer");
+}
+
 TEST(PosixFiles, TextFilesMayEndTheirLinesAtALoneLineFeed) {
   TempTree tree;
   PosixPlatform layer = layerFor(tree, tree.path("vantorel"));
@@ -640,8 +826,16 @@ TEST(PosixPrograms, StartedProcessesHandleEverySignalInTheDefaultWay) {
   const std::string record = tree.path("record.txt");
   const std::string script = tree.file(
       "bin/signals",
+      // Read by the shell itself before it starts any command: around a
+      // fork it blocks signals for a moment.
       "#!/bin/sh\n"
-      "{ grep -E '^Sig(Ign|Blk):' /proc/$$/status; echo END; } > '" + record + "'\n",
+      "exec > '" + record + ".part'\n"
+      "while read -r key value; do\n"
+      "  case $key in SigBlk:|SigIgn:) echo \"$key $value\";; esac\n"
+      "done < /proc/$$/status\n"
+      "echo END\n"
+      "exec > /dev/null\n"
+      "mv '" + record + ".part' '" + record + "'\n",
       0755);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -659,7 +853,7 @@ TEST(PosixPrograms, StartedProcessesHandleEverySignalInTheDefaultWay) {
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(awaitFile(record), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\nEND\n");
+  EXPECT_EQ(awaitFile(record), "SigBlk: 0000000000000000\nSigIgn: 0000000000000000\nEND\n");
 }
 
 TEST(PosixScreenless, DialogsThatNobodyCanSeeAreCancelledElseClosed) {
