@@ -21,6 +21,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "text/text.h"
 #include "text/utf8.h"
 #include "text/windows_code_pages.h"
 
@@ -103,6 +104,10 @@ bool exists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
 }
+
+// The whole content of a file, or nothing when it cannot be read or is a
+// folder.
+std::optional<std::string> readWholeFile(const std::string& path);
 
 // An entry of a folder listing, with its kind as the listing tells it
 // (DT_UNKNOWN where the file system does not).
@@ -200,11 +205,19 @@ bool changeModeOfOpened(int pathFd, const std::string& path, const struct stat& 
   return ok;
 }
 
-// Creates a folder and the folders above it that are missing.
-void makeFolders(const std::string& folder, mode_t mode) {
-  for (size_t cut = folder.find('/', 1); cut != std::string::npos; cut = folder.find('/', cut + 1))
-    mkdir(folder.substr(0, cut).c_str(), mode);
-  mkdir(folder.c_str(), mode);
+// Creates a folder and the folders above it that are missing: 0 when the
+// folder is there then, else why not (the first error, or ENOTDIR where a
+// file stands in its place).
+int makeFolders(const std::string& folder, mode_t mode) {
+  int error = 0;
+  for (size_t cut = folder.find('/', 1);; cut = folder.find('/', cut + 1)) {
+    const std::string part = folder.substr(0, cut);
+    if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST && error == 0) error = errno;
+    if (cut == std::string::npos) break;
+  }
+  struct stat info;
+  if (stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+  return error != 0 ? error : errno;
 }
 
 mode_t creationMode() {
@@ -681,22 +694,60 @@ std::vector<std::string> showStateArguments(const std::string& program, int show
 // ---------------------------------------------------------------------------
 // The environment
 
+std::optional<std::string> findExecutable(const std::optional<std::string>& procExe,
+                                          const std::string& startedAs,
+                                          const std::string& searchPath,
+                                          const std::string& currentFolder) {
+  const auto resolved = [](const std::optional<std::string>& path) -> std::optional<std::string> {
+    if (!path || path->empty()) return std::nullopt;
+    char* real = realpath(path->c_str(), nullptr);
+    if (!real) return std::nullopt;
+    std::string result = real;
+    free(real);
+    if (!isRegularFile(result)) return std::nullopt;
+    return result;
+  };
+  if (std::optional<std::string> found = resolved(procExe)) return found;
+  if (startedAs.empty()) return std::nullopt;
+  if (startedAs[0] == '/') return resolved(startedAs);
+  if (startedAs.find('/') != std::string::npos) {
+    if (currentFolder.empty() || currentFolder[0] != '/') return std::nullopt;
+    return resolved(withSeparator(currentFolder) + startedAs);
+  }
+  return resolved(::searchPath(startedAs, searchPath));
+}
+
+bool germanLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+  for (const char* value : {lcAll, lcMessages, lang})
+    if (value && value[0] != '\0') return std::strncmp(value, "de", 2) == 0;
+  return false;
+}
+
 PosixEnvironment PosixEnvironment::current(int argc, char** argv, const std::string& dataFromBin) {
   PosixEnvironment environment;
-  std::string executable(PATH_MAX, '\0');
-  const ssize_t length = readlink("/proc/self/exe", &executable[0], executable.size());
-  executable.resize(length > 0 ? static_cast<size_t>(length) : 0);
-  environment.executable = executable;
+  const char* path = getenv("PATH");
+  environment.searchPath = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  std::optional<std::string> procExe(std::in_place, PATH_MAX, '\0');
+  const ssize_t length = readlink("/proc/self/exe", &(*procExe)[0], procExe->size());
+  if (length > 0) procExe->resize(static_cast<size_t>(length));
+  else procExe.reset();
+  environment.startedAs = argc > 0 && argv[0] ? argv[0] : "";
+  std::string currentFolder(PATH_MAX, '\0');
+  if (!getcwd(&currentFolder[0], currentFolder.size())) currentFolder.clear();
+  currentFolder.resize(std::strlen(currentFolder.c_str()));
+  environment.executable =
+      findExecutable(procExe, environment.startedAs, environment.searchPath, currentFolder)
+          .value_or(std::string());
   for (int i = 1; i < argc; ++i) environment.arguments.emplace_back(argv[i]);
-  environment.dataFolder = withSeparator(folderOf(executable) + dataFromBin);
+  if (!environment.executable.empty())
+    environment.dataFolder = withSeparator(folderOf(environment.executable) + dataFromBin);
   const char* configHome = getenv("XDG_CONFIG_HOME");
   if (configHome && configHome[0] == '/') {
     environment.configHome = configHome;
   } else if (const char* home = getenv("HOME"); home && home[0] == '/') {
     environment.configHome = withSeparator(home) + ".config";
   }
-  const char* path = getenv("PATH");
-  environment.searchPath = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  environment.german = germanLocale(getenv("LC_ALL"), getenv("LC_MESSAGES"), getenv("LANG"));
   return environment;
 }
 
@@ -717,49 +768,149 @@ std::optional<std::string> PosixPlatform::findProgram(const std::string& path) {
   return path;
 }
 
+namespace {
+
+// The messages of a run that cannot start. No language file can be read
+// then, so they are built in, in English and German; [^FOLDER^], [^REASON^]
+// and [^NAME^] stand for the folder, the system's reason and argv[0].
+struct BuiltInText {
+  const char* english;
+  const char* german;
+};
+
+constexpr BuiltInText kNoProgramFile = {
+    "Vantorel cannot find its own program file: /proc/self/exe cannot be read, and the name "
+    "it was started by (\"[^NAME^]\") leads to no program file.\n\n"
+    "Start Vantorel by its full path.",
+    "Vantorel findet seine eigene Programmdatei nicht: /proc/self/exe kann nicht gelesen "
+    "werden, und der Name, mit dem es gestartet wurde (\"[^NAME^]\"), f\xC3\xBChrt zu keiner "
+    "Programmdatei.\n\n"
+    "Starten Sie Vantorel mit seinem vollst\xC3\xA4ndigen Pfad."};
+constexpr BuiltInText kNoHome = {
+    "Vantorel has no folder for your settings: HOME is not set (to an absolute path), "
+    "and neither is XDG_CONFIG_HOME.\n\n"
+    "Set HOME and start Vantorel again.",
+    "Vantorel hat keinen Ordner f\xC3\xBCr Ihre Einstellungen: HOME ist nicht (auf einen "
+    "absoluten Pfad) gesetzt, XDG_CONFIG_HOME auch nicht.\n\n"
+    "Setzen Sie HOME und starten Sie Vantorel erneut."};
+constexpr BuiltInText kCannotCreate = {
+    "Vantorel cannot create the folder for your settings:\n[^FOLDER^]\n\n[^REASON^]",
+    "Vantorel kann den Ordner f\xC3\xBCr Ihre Einstellungen nicht anlegen:\n[^FOLDER^]\n\n"
+    "[^REASON^]"};
+constexpr BuiltInText kCannotWrite = {
+    "Vantorel cannot write into the folder for your settings:\n[^FOLDER^]\n\n[^REASON^]",
+    "Vantorel kann nicht in den Ordner f\xC3\xBCr Ihre Einstellungen schreiben:\n[^FOLDER^]\n\n"
+    "[^REASON^]"};
+
+std::string builtInText(const BuiltInText& text, bool german, const std::string& folder = {},
+                        int error = 0, const std::string& name = {}) {
+  std::string out = german ? text.german : text.english;
+  out = replaceAll(out, "[^FOLDER^]", folder);
+  out = replaceAll(out, "[^REASON^]", error != 0 ? std::strerror(error) : "");
+  return replaceAll(out, "[^NAME^]", name);
+}
+
+// How copying one of the shared files went.
+enum class Copy { Done, Read, Write };
+
+// Copies a shared file to a path in the user's folder where the folder has
+// no file of that name (whatever its case). Read: the shared file could not
+// be read; Write: the copy could not be written (errno says why).
+Copy copyMissing(const std::string& from, const std::string& folder, const std::string& name) {
+  if (findCaseBlind(folder, name)) return Copy::Done;
+  std::optional<std::string> content = readWholeFile(from);
+  if (!content) return Copy::Read;
+  return replaceFile(folder + name, *content) ? Copy::Done : Copy::Write;
+}
+
+// Copies into the user's folder what it lacks of the shared files: the look
+// file and the Language folder's files but Default.LNG (the first run's
+// choice), never over a file of the user's; then, only once all of them are
+// there, the configuration, the mark of a first run that was done, so that a
+// run that ends half-way leaves the rest to the next. 0, or why a copy could
+// not be written (errno) with *where the folder it went to.
+int fillUserFolder(const std::string& user, const std::string& data, std::string* where) {
+  bool complete = true;
+  const auto copy = [&](const std::string& from, const std::string& folder,
+                        const std::string& name) {
+    const Copy result = copyMissing(from, folder, name);
+    if (result == Copy::Read) complete = false;
+    if (result != Copy::Write) return 0;
+    *where = folder;
+    return errno != 0 ? errno : EIO;
+  };
+  if (int error = copy(data + kLookFile, user, kLookFile)) return error;
+  const std::string shared = data + kLanguageFolder + "/";
+  if (isDirectory(shared)) {
+    const std::string languages =
+        user + findCaseBlind(user, kLanguageFolder).value_or(kLanguageFolder) + "/";
+    if (mkdir(languages.c_str(), 0755) != 0 && errno != EEXIST) {
+      *where = user;
+      return errno;
+    }
+    for (const std::string& name : folderNames(shared)) {
+      if (!isRegularFile(shared + name) || matchesFileMask("Default.LNG", name)) continue;
+      if (int error = copy(shared + name, languages, name)) return error;
+    }
+  } else {
+    complete = false;
+  }
+  if (!complete) return 0;
+  return copy(data + kConfigurationFile, user, kConfigurationFile);
+}
+
+// Where a run that cannot start would find its program folder: below
+// /dev/null, where nothing can be read or written.
+constexpr const char* kNoProgramFolder = "/dev/null/vantorel";
+
+}  // namespace
+
 bool PosixPlatform::portable() {
-  programFilePath();
+  settleProgramFolder();
   return portable_;
 }
 
 std::string PosixPlatform::programFilePath() {
-  if (programFile_) return *programFile_;
-  const std::string beside = folderOf(environment_.executable);
-  if (!environment_.executable.empty() && findCaseBlind(beside, kConfigurationFile)) {
+  settleProgramFolder();
+  return programFile_;
+}
+
+std::optional<std::string> PosixPlatform::startProblem() {
+  settleProgramFolder();
+  return problem_;
+}
+
+void PosixPlatform::settleProgramFolder() {
+  if (settled_) return;
+  settled_ = true;
+  programFile_ = kNoProgramFolder;
+  const std::string& executable = environment_.executable;
+  if (executable.empty()) {
+    problem_ = builtInText(kNoProgramFile, environment_.german, {}, 0, environment_.startedAs);
+    return;
+  }
+  if (findCaseBlind(folderOf(executable), kConfigurationFile)) {
     portable_ = true;
-    programFile_ = environment_.executable;
-    return *programFile_;
+    programFile_ = executable;
+    return;
   }
   if (environment_.configHome.empty()) {
-    // Nowhere to keep the user's files: the executable's folder serves.
-    programFile_ = environment_.executable;
-    return *programFile_;
+    problem_ = builtInText(kNoHome, environment_.german);
+    return;
   }
-  const std::string configHome = withSeparator(environment_.configHome);
-  const std::string user = configHome + kUserFolderName + "/";
-  programFile_ = user + kProgramName;
-  makeFolders(user, 0700);
-  if (findCaseBlind(user, kConfigurationFile)) return *programFile_;
+  const std::string user = withSeparator(environment_.configHome) + kUserFolderName + "/";
+  problem_ = settleUserFolder(user);
+  if (!problem_) programFile_ = user + kProgramName;
+}
 
-  // The first run: the user's folder gets what it lacks of the shared files.
-  const std::string& data = environment_.dataFolder;
-  for (const char* name : {kLookFile, kConfigurationFile}) {
-    if (findCaseBlind(user, name)) continue;
-    if (std::optional<std::string> content = readFile(data + name))
-      replaceFile(user + name, *content);
-  }
-  const std::string sharedLanguages = data + kLanguageFolder + "/";
-  if (isDirectory(sharedLanguages)) {
-    std::optional<std::string> existing = findCaseBlind(user, kLanguageFolder);
-    const std::string languages = user + existing.value_or(kLanguageFolder) + "/";
-    mkdir(languages.c_str(), 0755);
-    for (const std::string& name : folderNames(sharedLanguages)) {
-      if (!isRegularFile(sharedLanguages + name) || findCaseBlind(languages, name)) continue;
-      if (std::optional<std::string> content = readFile(sharedLanguages + name))
-        replaceFile(languages + name, *content);
-    }
-  }
-  return *programFile_;
+std::optional<std::string> PosixPlatform::settleUserFolder(const std::string& user) {
+  const bool german = environment_.german;
+  if (int error = makeFolders(user, 0700)) return builtInText(kCannotCreate, german, user, error);
+  if (access(user.c_str(), W_OK | X_OK) != 0) return builtInText(kCannotWrite, german, user, errno);
+  std::string where;
+  if (int error = fillUserFolder(user, environment_.dataFolder, &where))
+    return builtInText(kCannotWrite, german, where, error);
+  return std::nullopt;
 }
 
 std::string PosixPlatform::programFolder() { return folderOf(programFilePath()); }
@@ -908,7 +1059,13 @@ bool PosixPlatform::copyFile(const std::string& from, const std::string& to) {
 }
 
 std::optional<std::string> PosixPlatform::readFile(const std::string& path) {
-  const int fd = open(resolve(path).c_str(), O_RDONLY | O_CLOEXEC);
+  return readWholeFile(resolve(path));
+}
+
+namespace {
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat info;
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -931,6 +1088,8 @@ std::optional<std::string> PosixPlatform::readFile(const std::string& path) {
   close(fd);
   return content;
 }
+
+}  // namespace
 
 bool PosixPlatform::writeFile(const std::string& path, const std::string& bytes) {
   return replaceFile(resolve(path), bytes);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -86,6 +87,24 @@ int runAsNobody(const std::vector<gid_t>& groups, const std::function<bool()>& b
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// What body returns, made in a child process as runAsNobody runs it;
+// "(failed)" when the child did not end well.
+std::string textAsNobody(const std::vector<gid_t>& groups, const std::function<std::string()>& body) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "(failed)";
+  const int status = runAsNobody(groups, [&] {
+    close(pipeEnds[0]);
+    const std::string text = body();
+    return write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  });
+  close(pipeEnds[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  close(pipeEnds[0]);
+  return status == 0 ? text : "(failed)";
 }
 
 std::string contentOf(const std::string& path) {
@@ -166,7 +185,6 @@ TEST(PosixProgramFolder, LaterRunsKeepTheUsersFiles) {
   tree.file("home/.config/vantorel/VNTRL.INI", "mine");
   layerFor(tree, executable).programFilePath();
   EXPECT_EQ(contentOf(user + "VNTRL.INI"), "mine");
-  EXPECT_FALSE(fs::exists(user + "VNTRL_Look.INI"));  // not the first run: nothing is added
 
   // Without a configuration it is a first run again, which adds only what
   // is missing.
@@ -175,6 +193,204 @@ TEST(PosixProgramFolder, LaterRunsKeepTheUsersFiles) {
   layerFor(tree, executable).programFilePath();
   EXPECT_EQ(contentOf(user + "VNTRL.INI"), contentOf(tree.path("share/vantorel/VNTRL.INI")));
   EXPECT_EQ(contentOf(user + "VNTRL_Look.INI"), "my look");
+}
+
+// A first run that ended half-way (killed, or the disk full) left some of
+// the shared files: every later run copies what is missing, never over a
+// file of the user's and never Default.LNG, the first run's choice.
+TEST(PosixProgramFolder, EveryRunCopiesTheSharedFilesTheUsersFolderLacks) {
+  TempTree tree;
+  layShared(tree);
+  tree.file("share/vantorel/Language/Default.LNG", "1=shared default\r\n");
+  const std::string executable = tree.file("usr/bin/vantorel", "", 0755);
+  const std::string user = tree.path("home/.config/vantorel/");
+  using Copies = std::vector<std::pair<std::string, std::string>>;  // user's file, shared file
+  const struct {
+    const char* name;
+    Strings present;  // in the user's folder before the run, with "mine" in them
+    Copies copied;    // what the run copies there
+  } cases[] = {
+      {"configuration and look only",
+       {"VNTRL.INI", "VNTRL_Look.INI"},
+       {{"Language/English.LNG", "Language/English.LNG"},
+        {"Language/Deutsch.LNG", "Language/Deutsch.LNG"},
+        {"Language/English.cfg", "Language/English.cfg"}}},
+      {"one language file, spelt otherwise",
+       {"VNTRL.INI", "language/english.lng"},
+       {{"VNTRL_Look.INI", "VNTRL_Look.INI"},
+        {"language/Deutsch.LNG", "Language/Deutsch.LNG"},
+        {"language/English.cfg", "Language/English.cfg"}}},
+      {"look only",
+       {"VNTRL_Look.INI"},
+       {{"VNTRL.INI", "VNTRL.INI"},
+        {"Language/English.LNG", "Language/English.LNG"},
+        {"Language/Deutsch.LNG", "Language/Deutsch.LNG"},
+        {"Language/English.cfg", "Language/English.cfg"}}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(user);
+    for (const std::string& name : c.present) tree.file("home/.config/vantorel/" + name, "mine");
+    layerFor(tree, executable).programFilePath();
+    for (const std::string& name : c.present) EXPECT_EQ(contentOf(user + name), "mine") << c.name;
+    for (const auto& [mine, shared] : c.copied)
+      EXPECT_EQ(contentOf(user + mine), contentOf(tree.path("share/vantorel/") + shared))
+          << c.name << ": " << mine;
+    // Nothing else: no Default.LNG, no second Language folder.
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(user)) files += entry.is_regular_file();
+    EXPECT_EQ(files, c.present.size() + c.copied.size()) << c.name;
+  }
+}
+
+// VNTRL.INI, the mark of a first run that was done, comes last: while a
+// shared file cannot be copied (here the user's Language folder cannot be
+// written), it is not copied either, so the next run tries again.
+TEST(PosixProgramFolder, TheConfigurationIsCopiedOnlyOnceEveryOtherSharedFileIsThere) {
+  TempTree tree;
+  layShared(tree);
+  chmod(tree.root.c_str(), 0755);
+  const std::string executable = tree.file("usr/bin/vantorel", "", 0755);
+  const std::string user = tree.folder("home/.config/vantorel") + "/";
+  tree.folder("home/.config/vantorel/Language");
+  chown(user.c_str(), 65534, 65534);
+  chmod(user.c_str(), 0755);
+  chmod((user + "Language").c_str(), 0555);
+  for (const std::string folder : {"home", "home/.config"}) chmod(tree.path(folder).c_str(), 0755);
+  EXPECT_EQ(runAsNobody({}, [&] {
+              layerFor(tree, executable).programFilePath();
+              return true;
+            }),
+            0);
+  EXPECT_FALSE(fs::exists(user + "VNTRL.INI"));
+  EXPECT_TRUE(fs::exists(user + "VNTRL_Look.INI"));
+
+  chmod((user + "Language").c_str(), 0755);
+  chown((user + "Language").c_str(), 65534, 65534);
+  EXPECT_EQ(runAsNobody({}, [&] {
+              layerFor(tree, executable).programFilePath();
+              return true;
+            }),
+            0);
+  EXPECT_EQ(contentOf(user + "VNTRL.INI"), contentOf(tree.path("share/vantorel/VNTRL.INI")));
+  EXPECT_EQ(contentOf(user + "Language/English.LNG"),
+            contentOf(tree.path("share/vantorel/Language/English.LNG")));
+}
+
+// Where /proc/self/exe cannot be read, the program's file is found by the
+// name it was started by; never is the current folder taken for its own.
+TEST(PosixProgramFolder, TheProgramFileIsFoundByItsNameWhereProcCannotTellIt) {
+  TempTree tree;
+  const std::string program = tree.file("opt/app/vantorel", "", 0755);
+  tree.file("opt/app/text-only", "", 0644);
+  tree.folder("opt/app/folder");
+  tree.file("relative/vantorel", "", 0755);
+  ASSERT_EQ(symlink(program.c_str(), tree.path("bin-link").c_str()), 0);
+  tree.folder("bin");
+  ASSERT_EQ(symlink(program.c_str(), tree.path("bin/vantorel").c_str()), 0);
+  const std::string opt = tree.path("opt");
+  const std::string path = "relative:" + tree.path("opt/app/folder") + ":" + tree.path("bin");
+  const struct {
+    std::optional<std::string> procExe;
+    std::string startedAs;
+    std::string currentFolder;
+    std::optional<std::string> want;
+  } cases[] = {
+      {program, "whatever", "/", program},
+      {tree.path("bin-link"), "", "/", program},
+      {std::nullopt, program, "/", program},
+      {std::nullopt, tree.path("bin-link"), "/", program},
+      {std::nullopt, "app/vantorel", opt, program},
+      {std::nullopt, "./app/../app/vantorel", opt, program},
+      {std::nullopt, "vantorel", opt, program},   // in PATH's second absolute folder, by a link
+      {std::nullopt, "text-only", tree.path("opt/app"), std::nullopt},
+      {std::nullopt, "folder", tree.path("opt/app"), std::nullopt},
+      {std::nullopt, "app/missing", opt, std::nullopt},
+      {std::nullopt, "app/vantorel", "", std::nullopt},
+      {std::nullopt, "", opt, std::nullopt},
+      {tree.path("gone (deleted)"), "vantorel", "/", program},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(findExecutable(c.procExe, c.startedAs, path, c.currentFolder), c.want)
+        << c.procExe.value_or("-") << " " << c.startedAs;
+  // The relative folder in PATH would have given the current folder's file.
+  EXPECT_EQ(findExecutable(std::nullopt, "vantorel", "relative", tree.root), std::nullopt);
+}
+
+TEST(PosixProgramFolder, BuiltInMessagesAreGermanWhereTheLocaleIs) {
+  const struct {
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    bool german;
+  } cases[] = {
+      {nullptr, nullptr, "de_DE.UTF-8", true},
+      {nullptr, "de_AT", "en_GB.UTF-8", true},
+      {"de_CH.UTF-8", "en_US", "en_US", true},
+      {"", "", "de", true},
+      {"C.UTF-8", nullptr, "de_DE.UTF-8", false},
+      {nullptr, "en_US.UTF-8", "de_DE.UTF-8", false},
+      {nullptr, nullptr, "fr_FR", false},
+      {nullptr, nullptr, nullptr, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(germanLocale(c.lcAll, c.lcMessages, c.lang), c.german)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
+        << (c.lang ? c.lang : "-");
+}
+
+// A run that has no usable folder for the user's files, or cannot find its
+// own program file, does not start: it says what is wrong, in English or
+// German, and its program folder is none where anything could be read or
+// written (neither the executable's folder nor the current one).
+TEST(PosixProgramFolder, ARunWithoutAUsableFolderSaysWhyAndDoesNotStart) {
+  TempTree tree;
+  layShared(tree);
+  chmod(tree.root.c_str(), 0755);
+  const std::string executable = tree.file("usr/bin/vantorel", "", 0755);
+  tree.file("usr/bin/VNTRL_Look.INI", "planted");  // no VNTRL.INI: installed mode
+  tree.file("a-file", "x");
+  tree.folder("locked/vantorel");
+  chmod(tree.path("locked/vantorel").c_str(), 0555);
+  chown(tree.path("locked/vantorel").c_str(), 65534, 65534);
+  const struct {
+    const char* name;
+    std::string executable;
+    std::string configHome;
+    bool german;
+    bool asNobody;
+    Strings said;  // parts of the message
+  } cases[] = {
+      {"no home", executable, "", false, false, {"HOME is not set", "XDG_CONFIG_HOME"}},
+      {"kein home", executable, "", true, false, {"HOME ist nicht", "XDG_CONFIG_HOME"}},
+      {"below a file", executable, tree.path("a-file/config"), false, false,
+       {"cannot create the folder", tree.path("a-file/config/vantorel/"), std::strerror(ENOTDIR)}},
+      {"unter einer Datei", executable, tree.path("a-file/config"), true, false,
+       {"nicht anlegen", tree.path("a-file/config/vantorel/"), std::strerror(ENOTDIR)}},
+      {"not writable", executable, tree.path("locked"), false, true,
+       {"cannot write into the folder", tree.path("locked/vantorel/"), std::strerror(EACCES)}},
+      {"no program file", "", tree.path("home"), false, false,
+       {"cannot find its own program file", "(\"./vantorel\")"}},
+      {"keine Programmdatei", "", tree.path("home"), true, false,
+       {"findet seine eigene Programmdatei nicht", "(\"./vantorel\")"}},
+  };
+  for (const auto& c : cases) {
+    const auto problem = [&] {
+      PosixEnvironment environment;
+      environment.executable = c.executable;
+      environment.startedAs = "./vantorel";
+      environment.dataFolder = tree.path("share/vantorel/");
+      environment.configHome = c.configHome;
+      environment.german = c.german;
+      PosixPlatform layer(environment, nullptr);
+      const std::optional<std::string> text = layer.startProblem();
+      return text ? *text + "\n@" + layer.programFilePath() : std::string("(none)");
+    };
+    const std::string said = c.asNobody ? textAsNobody({}, problem) : problem();
+    for (const std::string& part : c.said)
+      EXPECT_NE(said.find(part), std::string::npos) << c.name << ": " << said;
+    EXPECT_EQ(said.substr(said.rfind('@') + 1), "/dev/null/vantorel") << c.name;
+  }
+  EXPECT_EQ(namesIn(tree.path("usr/bin")), (Strings{"VNTRL_Look.INI", "vantorel"}));
 }
 
 TEST(PosixProgramFolder, DataFolderAndConfigurationHomeComeFromTheProcess) {
