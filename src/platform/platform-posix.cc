@@ -241,11 +241,12 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 // Whether a file may be replaced at path: no folder stands there and an
 // existing file is not write-protected (Windows refuses to replace a
-// read-only file).
+// read-only file). Where not, errno says why.
 bool replaceable(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return errno == ENOENT;
-  return !S_ISDIR(info.st_mode) && writableByUs(info);
+  errno = S_ISDIR(info.st_mode) ? EISDIR : writableByUs(info) ? 0 : EACCES;
+  return errno == 0;
 }
 
 // The file that path finally names: each symbolic link followed (a relative
@@ -397,11 +398,7 @@ void syncFolder(const std::string& folder) {
 // failure errno tells the first cause.
 bool replaceFileWith(const std::string& path, const std::function<bool(int fd)>& write) {
   const std::optional<std::string> target = finalTarget(path);
-  if (!target) return false;
-  if (!replaceable(*target)) {
-    if (errno == 0 || errno == ENOENT) errno = EACCES;
-    return false;
-  }
+  if (!target || !replaceable(*target)) return false;
   const std::string folder = folderOf(*target);
   removeLeftTemporaries(folder);
   struct stat old;
