@@ -10,7 +10,7 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 wine32:i386 xvfb x11-utils xdotool imagemagick python3 unzip
   clang libclang-rt-14-dev
-  libfltk1.3-dev libxcursor-dev libxinerama-dev libxft-dev libfontconfig-dev fonts-liberation mpv vlc-bin vlc-plugin-base ffmpeg
+  libfltk1.3-dev libxcursor-dev libxinerama-dev libxft-dev libfontconfig-dev fonts-liberation mpv vlc-bin vlc-plugin-base ffmpeg strace
 )
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
