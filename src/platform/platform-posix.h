@@ -23,6 +23,16 @@
 // Inside the program folder, names are found whatever their case, as on
 // Windows (Default.lng and Default.LNG are one file); every other path is
 // taken exactly as it is written.
+//
+// A file is written whole and renamed over the old one, in the folder of the
+// file that a symbolic link finally leads to (the link stays). The new file
+// is made without a name (O_TMPFILE) where it can be, so that a killed run
+// leaves nothing; where it gets one, the name is ".vntrl-tmp-" and 12 letters
+// or digits, locked while the run writes it, and the next write into that
+// folder removes such files that no run holds any more.
+//
+// A started player gets the standard streams on /dev/null, no other
+// descriptor of the program, and every signal in its default handling.
 #ifndef VANTOREL_PLATFORM_PLATFORM_POSIX_H_
 #define VANTOREL_PLATFORM_PLATFORM_POSIX_H_
 

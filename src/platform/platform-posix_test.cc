@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -851,6 +853,52 @@ TEST(PosixFiles, AKilledWriteLeavesNothingAndLeftTemporariesAreRemoved) {
   want.erase(std::find(want.begin(), want.end(), ".vntrl-tmp-LiveRun00042"));
   EXPECT_EQ(namesIn(folder), want);
   EXPECT_EQ(contentOf(tree.path("d/.vntrl-tmp-LinkLinkLink")), "newer");
+}
+
+// Where a file without a name cannot be given one later (no /proc), the
+// temporary file has a name of the program's own from the start: a write
+// killed half-way leaves that name beside the old file, and the next write
+// into the folder removes it.
+TEST(PosixFiles, WithoutProcAKilledWriteLeavesANameTheNextWriteRemoves) {
+  if (geteuid() != 0) GTEST_SKIP() << "hiding /proc needs a mount namespace of root";
+  TempTree tree;
+  const std::string folder = tree.folder("d") + "/";
+  const std::string list = tree.file("d/VNTRLlaylist.m3u8", "old");
+  int told[2];
+  ASSERT_EQ(pipe(told), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+      _exit(2);
+    PosixPlatform layer = layerFor(tree, tree.path("vantorel"));
+    layer.writeFileInPieces(list, [&](const ContentSink& sink) {
+      sink(std::string(1 << 20, 'x'));
+      (void)!write(told[1], "w", 1);
+      pause();
+    });
+    _exit(0);
+  }
+  close(told[1]);
+  char byte = 0;
+  const ssize_t got = read(told[0], &byte, 1);
+  close(told[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (got == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 2)
+    GTEST_SKIP() << "no mount namespace can be made here";
+  ASSERT_EQ(got, 1);
+  const Strings left = namesIn(folder);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].substr(0, 11), ".vntrl-tmp-");
+  EXPECT_EQ(left[0].size(), 23u);
+  EXPECT_EQ(fs::file_size(folder + left[0]), 1u << 20);
+  EXPECT_EQ(contentOf(list), "old");
+  ASSERT_TRUE(layerFor(tree, tree.path("vantorel")).writeFile(list, "new"));
+  EXPECT_EQ(namesIn(folder), Strings{"VNTRLlaylist.m3u8"});
+  EXPECT_EQ(contentOf(list), "new");
 }
 
 TEST(PosixFiles, TextFilesMayEndTheirLinesAtALoneLineFeed) {
