@@ -11,7 +11,7 @@ packages=(
   wine wine64 wine32:i386 xvfb x11-utils xdotool imagemagick python3 unzip
   lintian desktop-file-utils libglib2.0-bin
   clang libclang-rt-14-dev
-  libfltk1.3-dev libxcursor-dev libxinerama-dev libxft-dev libfontconfig-dev fonts-liberation mpv vlc-bin vlc-plugin-base ffmpeg
+  libfltk1.3-dev libxcursor-dev libxinerama-dev libxft-dev libfontconfig-dev fonts-liberation mpv vlc-bin vlc-plugin-base ffmpeg strace
 )
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

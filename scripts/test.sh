@@ -3,8 +3,9 @@
 # package checked by lintian, the same under
 # AddressSanitizer and UBSan, every fuzz target for 30 s, then the Windows
 # program end to end under Wine and Xvfb, both the 64-bit and the 32-bit
-# build, the main job with the program of the distribution's zip, and the
-# Linux program under Xvfb.
+# build, the main job with the program of the distribution's zip, the
+# Linux program under Xvfb, and the Linux program killed while it writes a
+# long playlist.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -17,3 +18,4 @@ ctest --test-dir build --output-on-failure -j"$(nproc 2>/dev/null || echo 2)"
 ./tests/e2e/run-e2e.sh build-win32 build
 ./scripts/main-job.sh
 ./tests/e2e-linux/run-e2e-linux.sh build
+./scripts/kill-write.sh -n 30 build
