@@ -290,7 +290,9 @@ TEST(PlayerProfileTest, ARelativePlayerPathNamesAFileBelowTheProgramFolder) {
     t.sim.addFile("C:\\Downloads\\Tune\\tune.exe");
     const bool loaded = t.load(section({"PLAYER=" + c.setting, kExtension, kCodeLine}));
     EXPECT_EQ(loaded, !c.found.empty()) << c.setting;
-    if (loaded) EXPECT_EQ(t.run.profile.playerPath, c.found) << c.setting;
+    if (loaded) {
+      EXPECT_EQ(t.run.profile.playerPath, c.found) << c.setting;
+    }
   }
 
 }

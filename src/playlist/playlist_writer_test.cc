@@ -478,9 +478,13 @@ TEST(PlaylistWriterTest, NamesNoLineCanHoldAreMendedAndCounted) {
     t.run.profile.codeLine = c.codeLine;
     t.run.fileSet = {broken, latin1};
     const std::string written = t.write();
-    if (!c.content.empty()) EXPECT_EQ(written, c.content) << c.codeLine;
+    if (!c.content.empty()) {
+      EXPECT_EQ(written, c.content) << c.codeLine;
+    }
     EXPECT_EQ(t.run.shortfalls.unwritableEntries, c.unwritable) << c.codeLine;
-    if (c.unwritable > 0) EXPECT_EQ(t.run.shortfalls.firstUnwritableEntry, broken) << c.codeLine;
+    if (c.unwritable > 0) {
+      EXPECT_EQ(t.run.shortfalls.firstUnwritableEntry, broken) << c.codeLine;
+    }
     EXPECT_EQ(t.run.shortfalls.untrueEntries, 0u) << c.codeLine;
   }
 }
