@@ -445,24 +445,11 @@ std::optional<std::string> searchPath(const std::string& name, const std::string
   return std::nullopt;
 }
 
-// Quotes one argument so that the Windows C runtime's rules give it back.
+// Quotes one argument, where it needs quotes, so that the Windows C
+// runtime's rules give it back.
 std::string quotedArgument(const std::string& argument) {
   if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
-  std::string out = "\"";
-  size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"') out.append(backslashes * 2 + 1, '\\');
-    else out.append(backslashes, '\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, '\\');
-  out += '"';
-  return out;
+  return commandLineQuoted(argument);
 }
 
 // Closes the descriptors first .. last (close_range where the kernel has it).

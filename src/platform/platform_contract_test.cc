@@ -628,14 +628,6 @@ TYPED_TEST(PlatformContract, ReadingGivesTheBytesOrNothing) {
 
 // --- Text -----------------------------------------------------------------------
 
-// Every layer's readTextFile decodes with the shared decodeTextFile, which
-// knows the UTF-16 mark of little-endian files only: a big-endian file with
-// its mark (FE FF) is taken for code-page bytes. A known break of all layers
-// at once, for the owner of the shared decoding.
-constexpr const char* kBigEndianUtf16ReadAsCodePage =
-    "readTextFile (decodeTextFile, shared by every layer) reads a UTF-16 big-endian file with "
-    "its byte-order mark as code-page bytes: only the little-endian mark is known";
-
 // A text file's bytes as the text the layer reads from them: the same on
 // every layer but where lines may end at a lone LF (lfText).
 struct TextCase {
@@ -698,11 +690,9 @@ TYPED_TEST(PlatformContract, TextFilesAreDecodedByTheirMarkOrTheirBytes) {
                               std::string("\xFE\xFF\0A\0\n\x04\x16\xD8\x3D\xDE\x00", 12),
                               "A\n\xD0\x96\xF0\x9F\x98\x80", "A\r\n\xD0\x96\xF0\x9F\x98\x80"};
   layer.putFile("t/big-endian.txt", bigEndian.bytes);
-  checkPromise(kBigEndianUtf16ReadAsCodePage, [&] {
-    EXPECT_EQ(this->platform().readTextFile(this->path("t/big-endian.txt")),
-              lf ? bigEndian.lfText : bigEndian.text)
-        << bigEndian.name;
-  });
+  EXPECT_EQ(this->platform().readTextFile(this->path("t/big-endian.txt")),
+            lf ? bigEndian.lfText : bigEndian.text)
+      << bigEndian.name;
 }
 
 struct AnsiCase {

@@ -34,27 +34,8 @@ struct Win32ContractLayer {
   static constexpr char kSeparator = '\\';
   static constexpr ContractTraits kTraits = ContractTraits();  // Windows is the model
 
-  // What this layer is known to break under Wine, where these tests run, and
-  // why: the layer takes the system's answers as they come.
-  static const char* knownBreak(Promise promise) {
-    if (!runningUnderWine()) return nullptr;
-    switch (promise) {
-      case Promise::WriteKeepsAReadOnlyFile:
-        return "under Wine, MoveFileExW(MOVEFILE_REPLACE_EXISTING) replaces a read-only file, "
-               "which Windows refuses; the layer does not check the attribute itself";
-      case Promise::CopyKeepsAReadOnlyTarget:
-        return "under Wine, CopyFileW overwrites a read-only file, which Windows refuses; the "
-               "layer does not check the attribute itself";
-      case Promise::CopyKeepsAHiddenOrSystemTarget:
-        return "under Wine, CopyFileW overwrites a hidden or system file, which Windows refuses; "
-               "the layer does not check the attributes itself";
-      case Promise::OneQuestionMarkPerCharacter:
-        return "under Wine, WideCharToMultiByte replaces each half of a surrogate pair: a "
-               "character beyond U+FFFF that the code page lacks becomes \"??\"; the layer "
-               "passes that on";
-    }
-    return nullptr;
-  }
+  // The layer keeps every promise, also under Wine, where these tests run.
+  static const char* knownBreak(Promise) { return nullptr; }
 
   std::wstring root;  // ends with "\"
   std::unique_ptr<Win32Platform> layer;
