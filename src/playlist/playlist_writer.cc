@@ -88,6 +88,17 @@ CodeLineParts codeLineParts(std::string_view lineTemplate) {
   return result;
 }
 
+// A name as a line can hold it: a line break (which only Linux names can
+// hold) would end the line and give the player a wrong entry, so each
+// becomes "?". Names without one are handed back as they are.
+std::string_view oneLine(std::string_view name, std::string& scratch) {
+  if (name.find_first_of("\r\n") == std::string_view::npos) return name;
+  scratch.assign(name);
+  for (char& c : scratch)
+    if (c == '\r' || c == '\n') c = '?';
+  return scratch;
+}
+
 // The name part of a verbatim entry: after its last "/" (a URI's
 // separator) or the system's separator.
 std::string_view verbatimNamePart(std::string_view entry, char separator) {
@@ -100,6 +111,11 @@ std::string_view verbatimNamePart(std::string_view entry, char separator) {
 void appendCodeLine(std::string& out, const CodeLineParts& parts, std::string_view entry,
                     size_t counter, std::string_view total, const CodeLineStyle& style) {
   using Kind = CodeLineParts::Kind;
+  // The file URI takes the name as it is; the variables that write it as
+  // text take it on one line.
+  const std::string_view uriEntry = entry;
+  std::string scratch;
+  entry = oneLine(entry, scratch);
   for (const CodeLineParts::Part& part : parts.parts) {
     switch (part.kind) {
       case Kind::Text:
@@ -121,9 +137,9 @@ void appendCodeLine(std::string& out, const CodeLineParts& parts, std::string_vi
         break;
       case Kind::FileUri:
         if (style.verbatim)
-          out.append(entry);
+          out.append(uriEntry);
         else
-          out.append(fileUri(entry, style.separator));
+          out.append(fileUri(uriEntry, style.separator));
         break;
       case Kind::Counter:
         out.append(decimal(static_cast<long long>(counter)));
@@ -162,8 +178,10 @@ std::string outerLineText(std::string_view lineTemplate, size_t total) {
   return replaceAll(text, "$CRLF_", kLineBreak);
 }
 
-std::string codeLineText(std::string_view lineTemplate, std::string_view entry, size_t counter,
-                         size_t total, const CodeLineStyle& style) {
+std::string codeLineText(std::string_view lineTemplate, std::string_view uriEntry,
+                         size_t counter, size_t total, const CodeLineStyle& style) {
+  std::string scratch;
+  const std::string_view entry = oneLine(uriEntry, scratch);
   std::string text;
   if (style.verbatim) {
     text = replaceAll(lineTemplate, "$FULLFILENAME_", entry);
@@ -178,7 +196,7 @@ std::string codeLineText(std::string_view lineTemplate, std::string_view entry, 
   // A URI holds no character that XML would have to escape.
   if (lineTemplate.find("$FILEURI_") != std::string_view::npos)
     text = replaceAll(text, "$FILEURI_",
-                      style.verbatim ? std::string(entry) : fileUri(entry, style.separator));
+                      style.verbatim ? std::string(uriEntry) : fileUri(uriEntry, style.separator));
   text = replaceAll(text, "$COUNTER_", decimal(static_cast<long long>(counter)));
   text = replaceAll(text, "$NUMBEROFFILES_", decimal(static_cast<long long>(total)));
   text = replaceAll(text, "$CRLF_", kLineBreak);
@@ -285,33 +303,27 @@ std::string playlistContent(Platform& platform, const PlayerProfile& profile,
   return content;
 }
 
-PlaylistFit fitEntriesToPlaylist(Platform& platform, int unicodeMode, PlaylistEntries& entries) {
+PlaylistFit fitEntriesToPlaylist(Platform& platform, int unicodeMode, bool writesPaths,
+                                 PlaylistEntries& entries) {
   PlaylistFit fit;
   std::string scratch;
   const size_t fileCount = entries.files ? entries.files->size() : 0;
-  auto replace = [&](size_t i, std::string text) {
-    entries.texts.push_back({std::move(text), false});
-    entries.order[i] = static_cast<uint32_t>(fileCount + entries.texts.size() - 1);
-  };
   for (size_t i = 0; i < entries.size(); ++i) {
     const auto [entry, verbatim] = entries.at(i, scratch);
-    if (entry.find_first_of("\r\n") != std::string_view::npos) {
-      if (fit.unwritable++ == 0) fit.firstUnwritable = std::string(entry);
-      std::string mended(entry);
-      for (char& c : mended)
-        if (c == '\r' || c == '\n') c = '?';
-      replace(i, std::move(mended));
-      continue;
-    }
-    if (unicodeMode == kPlaylistUtf16 && !isValidUtf8(entry)) {
-      if (fit.unwritable++ == 0) fit.firstUnwritable = std::string(entry);
+    // Where the lines write the paths as text, a path they cannot hold
+    // names no file; a name (a title) they mend goes untold.
+    const bool noLine = entry.find_first_of("\r\n") != std::string_view::npos ||
+                        (unicodeMode == kPlaylistUtf16 && !isValidUtf8(entry));
+    if (noLine) {
+      if (writesPaths && fit.unwritable++ == 0) fit.firstUnwritable = std::string(entry);
       continue;
     }
     if (unicodeMode != kPlaylistAnsi || fitsCodePage(platform, entry)) continue;
     std::optional<std::string> shortForm =
         verbatim ? std::nullopt : platform.shortPath(std::string(entry));
     if (shortForm && fitsCodePage(platform, *shortForm)) {
-      replace(i, std::move(*shortForm));
+      entries.texts.push_back({std::move(*shortForm), false});
+      entries.order[i] = static_cast<uint32_t>(fileCount + entries.texts.size() - 1);
       continue;
     }
     if (fit.untrue++ == 0) fit.firstUntrue = std::string(entry);
@@ -353,9 +365,11 @@ bool writePlaylist(RunState& run) {
   // Names the lines cannot hold as they are, where the code line writes
   // names at all (a file URI holds every name).
   PlaylistFit fit;
-  const bool writesNames = profile.codeLine.find("$FULLFILENAME_") != std::string::npos ||
-                           profile.codeLine.find("$FILENAME_") != std::string::npos;
-  if (writesNames) fit = fitEntriesToPlaylist(run.platform, profile.unicodeMode, entries);
+  const bool writesPaths = profile.codeLine.find("$FULLFILENAME_") != std::string::npos;
+  const bool writesNames =
+      writesPaths || profile.codeLine.find("$FILENAME_") != std::string::npos;
+  if (writesNames)
+    fit = fitEntriesToPlaylist(run.platform, profile.unicodeMode, writesPaths, entries);
   if (run.options.shuffle == 1) {
     ShuffleRandom random = seedShuffle(run.platform.timeOfDay());
     shuffleEntries(entries.order, random);

@@ -25,7 +25,8 @@ std::string_view fileNamePart(std::string_view entry, char separator = '\\');
 std::string outerLineText(std::string_view lineTemplate, size_t total);
 // The code line for the entry at position `counter` (1 to total), with
 // "$FULLFILENAME_", "$FILENAME_", "$FILEURI_", "$COUNTER_", "$NUMBEROFFILES_",
-// "$CRLF_" and "$TAB_" replaced, in this order.
+// "$CRLF_" and "$TAB_" replaced, in this order. The names that the first two
+// write hold no line break: each is written as "?".
 struct CodeLineStyle {
   bool xmlEscape = false;  // the values of the file-name variables escaped for XML
   char separator = '\\';  // between the names of a path
@@ -113,19 +114,21 @@ void writePlaylistContent(Platform& platform, const PlayerProfile& profile, size
 // Entries that the playlist cannot hold as they are, where its lines write
 // names as they are ($FULLFILENAME_, $FILENAME_). In an ANSI playlist a name
 // that the code page cannot spell is replaced by its short 8.3 path where
-// that fits the code page; the others are counted as untrue. A name with a
-// line break (only Linux names can hold one) would split its line and give
-// the player a wrong entry: the break becomes "?" and the entry is counted
-// as unwritable, as is a name that is no UTF-8 in a UTF-16 playlist (its
-// bytes have no characters there). Replacements are added to the entries'
-// texts; the first entry of each count is kept as it was.
+// that fits the code page (added to the entries' texts); the others are
+// counted as untrue. A name with a line break (only Linux names can hold
+// one) would split its line: the lines write each break as "?" (a file URI
+// keeps the name exact). Where the lines write the path itself
+// (writesPaths), such an entry is counted as unwritable, as is a name that
+// is no UTF-8 in a UTF-16 playlist (its bytes have no characters there).
+// The first entry of each count is kept.
 struct PlaylistFit {
   size_t untrue = 0;
   std::string firstUntrue;
   size_t unwritable = 0;
   std::string firstUnwritable;
 };
-PlaylistFit fitEntriesToPlaylist(Platform& platform, int unicodeMode, PlaylistEntries& entries);
+PlaylistFit fitEntriesToPlaylist(Platform& platform, int unicodeMode, bool writesPaths,
+                                 PlaylistEntries& entries);
 
 // Writes the playlist (reading back the old entries in writing mode 1). False
 // when the run ended because an old entry could not be read back.

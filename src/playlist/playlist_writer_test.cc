@@ -466,10 +466,12 @@ TEST(PlaylistWriterTest, NamesNoLineCanHoldAreMendedAndCounted) {
   const Case cases[] = {
       // UTF-8 holds any bytes; the line break would split the line.
       {kPlaylistUtf8, "$FULLFILENAME_", "/m/a?b.mp3\r\n/m/caf\xE9.mp3\r\n", 1},
-      // File URIs hold both.
-      {kPlaylistUtf8, "$FILEURI_", "file:///m/a%0Ab.mp3\r\nfile:///m/caf%E9.mp3\r\n", 0},
+      // File URIs hold both; a title is mended without telling, since the
+      // player gets the file by its URI.
+      {kPlaylistUtf8, "#$FILENAME_$CRLF_$FILEURI_",
+       "#a?b.mp3\r\nfile:///m/a%0Ab.mp3\r\n#caf\xE9.mp3\r\nfile:///m/caf%E9.mp3\r\n", 0},
       // UTF-16 has no characters for the bytes.
-      {kPlaylistUtf16, "$FILENAME_", "", 2},
+      {kPlaylistUtf16, "$FULLFILENAME_", "", 2},
   };
   for (const Case& c : cases) {
     WriterRun t;

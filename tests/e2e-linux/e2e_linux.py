@@ -184,6 +184,12 @@ local function note(line)
   f:write(line, "\\n")
   f:close()
 end
+-- Names are bytes: control characters, "%" and every byte from 128 up are
+-- written as %XX, so that any name (one with a line break, one that is no
+-- UTF-8) comes back exactly.
+local function escaped(name)
+  return (name:gsub("[%c%%\\128-\\255]", function(c) return string.format("%%%02X", c:byte()) end))
+end
 mp.add_hook("on_preloaded", 50, function()
   if lag > 0 then os.execute("sleep " .. lag) end
   local codec = "-"
@@ -193,7 +199,7 @@ mp.add_hook("on_preloaded", 50, function()
       break
     end
   end
-  note(mp.get_property("path") .. "\\t" .. codec)
+  note(escaped(mp.get_property("path")) .. "\\t" .. codec)
 end)
 mp.register_event("shutdown", function() note("END") end)
 """
@@ -401,6 +407,7 @@ class Case:
         played = []
         for line in text.split("\n")[:-2]:
             name, _, codec = line.rpartition("\t")
+            name = os.fsdecode(urllib.parse.unquote_to_bytes(name))
             check(codec != "-", f"mpv loaded {name} without audio")
             played.append(name)
         return played
@@ -1072,6 +1079,150 @@ def test_renames_are_flushed_with_their_folder(suite):
     equal(sorted(renamed), ["Deutsch.LNG", "VNTRLlaylist.m3u8"], "files renamed")
 
 
+def test_files_option_help_and_version(suite):
+    """vantorel --files MODE FILE...: the named files and folders go into the
+    playlist as a list file's lines would, and mpv plays them; --help prints
+    the Linux usage and --version the version on standard output, without a
+    window; an unusable option line shows message 1 and also writes it to
+    standard error."""
+    case = Case(suite, "files-option")
+    case.user_folder()
+    loose = case.media(["Zebra.mp3", "alpha.MP3"])
+    inside = case.media(HARD_NAMES[:3], HARD_FOLDER)
+    case.start("--files", "mpv", loose[0], str(case.music / HARD_FOLDER), loose[1])
+    case.finish()
+    want = [loose[0], loose[1], *sorted(inside, key=lambda p: Path(p).name.upper())]
+    entries = m3u_entries(case.playlist("m3u8").read_bytes().decode("utf-8"))
+    equal([urllib.parse.unquote(e[len("file://"):]) if e.startswith("file://") else e
+           for e in entries], want, "playlist entries")
+    equal(case.mpv_played(), want, "files mpv played")
+
+    case.start("--version")
+    equal(case.finish().strip(), "Vantorel 1.53", "--version")
+    case.start("--help")
+    usage = case.finish()
+    check("vantorel --files" in usage and "%LW" in usage and "%WL" not in usage,
+          f"--help is not the Linux usage: {usage!r}")
+
+    case.start("--files", "mpv")
+    _, text = case.message()
+    check(text.startswith("Vantorel cannot use the parameters") and "--files mpv" in text,
+          f"message 1 expected: {text!r}")
+    case.screen.key("Return")
+    said = case.finish()
+    check("--files mpv" in said and "%LW" in said, f"message 1 not on standard error: {said!r}")
+
+
+def test_desktop_entry_through_gio_launch(suite):
+    """GLib's launcher starts the installed desktop entry with files, as
+    every freedesktop.org file manager's Open with does: the choose box
+    shows, and its mpv button plays them."""
+    case = Case(suite, "desktop-entry")
+    case.user_folder()
+    files = case.media(["b second.mp3", "a first.mp3"])
+    entry = suite.prefix / "share" / "applications" / "vantorel.desktop"
+    check(entry.exists(), f"no {entry}")
+    env = dict(case.env, PATH=f"{suite.prefix / 'bin'}:{case.env['PATH']}")
+    case.start(command=["gio", "launch", str(entry), *files], env=env)
+    window = case.screen.await_dialog("choose")
+    time.sleep(0.3)
+    case.screen.key("m")  # the mpv button's marked letter
+    played = case.mpv_played()
+    equal(sorted(played), sorted(files), "files mpv played")
+    wait_for(lambda: not case.screen.windows(), 10, "the choose box to close")
+    case.process.wait(timeout=20)
+
+
+def test_double_commander_quoted_parameter_in_a_folder_with_a_space(suite):
+    """Double Commander with the parameter "mpv:%L": its list file in a
+    temporary folder whose path holds a space arrives as one argument (the
+    quotes removed), and the run plays the files."""
+    case = Case(suite, "dc-space")
+    case.user_folder()
+    files = case.media(["one.mp3", "two.mp3"])
+    temporary = case.dir / "tmp with space"
+    temporary.mkdir()
+    listed = temporary / "_dc~~~.tmp"
+    listed.write_text("".join(f + "\n" for f in files))
+    case.start(f"mpv:{listed}")
+    case.finish()
+    equal(case.mpv_played(), files, "files mpv played")
+
+
+def test_relative_player_path_is_below_the_program_folder(suite):
+    """PLAYER=players/rec runs the file below the user's folder, never the
+    one of the same path in the folder the file manager shows."""
+    case = Case(suite, "relative-player")
+    case.user_folder(ini="[P]\r\nPLAYER=players/rec\r\nEXTENSION=m3u\r\n"
+                         "CODELINE=$FULLFILENAME_\r\n")
+    records = {}
+    for place in (case.user, case.dir / "shown"):
+        (place / "players").mkdir(parents=True, exist_ok=True)
+        records[place] = case.logs / f"{place.name}.args"
+        script = place / "players" / "rec"
+        script.write_text(f"#!/bin/sh\nprintf '%s\\nEND\\n' \"$1\" > '{records[place]}'\n")
+        script.chmod(0o755)
+    listed = case.list_file(case.media(["a.mp3"]))
+    case.start(f"P:{listed}", cwd=case.dir / "shown")
+    case.finish()
+    equal(case.recorded(records[case.user]), [str(case.playlist("m3u"))], "the user folder's player")
+    check(not records[case.dir / "shown"].exists(), "the current folder's player ran")
+
+
+def test_names_that_are_no_utf8_or_hold_a_line_break(suite):
+    """A Latin-1 name in the list file (Double Commander writes a name's
+    bytes as they are) and a name with a line break: the mpv section's file
+    URIs name both files exactly, and mpv plays both."""
+    case = Case(suite, "byte-names")
+    case.user_folder()
+    folder = os.fsencode(case.music)
+    names = [folder + b"/caf\xe9.mp3", folder + b"/new\nline.mp3"]
+    case.music.mkdir(exist_ok=True)
+    for name in names:
+        shutil.copy(suite.tone, name)
+    listed = case.dir / "list.txt"
+    listed.write_bytes(names[0] + b"\n")
+    case.start(f"mpv:{listed}")
+    case.finish()
+    playlist = case.playlist("m3u8").read_bytes()
+    check(b"caf%E9.mp3" in playlist, f"the raw byte not in the URI: {playlist!r}")
+    equal([os.fsencode(p) for p in case.mpv_played()], [names[0]], "the Latin-1 name played")
+    # The line break, as the walk of its folder finds it (a new playlist: no
+    # question about the old one).
+    case.playlist("m3u8").unlink()
+    listed.write_bytes(folder + b"\n")
+    case.start(f"mpv:{listed}")
+    case.finish()
+    check(b"new%0Aline.mp3" in case.playlist("m3u8").read_bytes(), "the line break not encoded")
+    equal(sorted(os.fsencode(p) for p in case.mpv_played()), sorted(names), "both played")
+
+
+def test_quotes_in_the_program_folder_reach_the_player_and_the_editor(suite):
+    """A portable program folder named q "x" dir: the player gets the
+    playlist's path, and the editor the configuration's, each as one exact
+    argument."""
+    case = Case(suite, "quoted-folder")
+    folder = case.dir / 'q "x" dir'
+    folder.mkdir()
+    shutil.copy(suite.program, folder / "vantorel")
+    shutil.copytree(suite.share / "Language", folder / "Language")
+    shutil.copy(suite.share / "Language" / "English.LNG", folder / "Default.LNG")
+    shutil.copy(suite.share / "VNTRL_Look.INI", folder / "VNTRL_Look.INI")
+    (folder / "VNTRL.INI").write_text("[P]\r\nPLAYER=player\r\nEXTENSION=m3u\r\n"
+                                      "CODELINE=$FULLFILENAME_\r\n")
+    player = case.stand_in("player")
+    editor = case.stand_in("xdg-open")
+    listed = case.list_file(case.media(["a.mp3"]))
+    case.start(command=[str(folder / "vantorel"), f"P:{listed}"])
+    case.finish()
+    equal(case.recorded(player), [str(folder / "VNTRLlaylist.m3u")], "the player's argument")
+    case.start(command=[str(folder / "vantorel"), f"NO SUCH:{listed}"])
+    case.message()
+    case.screen.key("Return")
+    case.finish()
+    equal(case.recorded(editor), [str(folder / "VNTRL.INI")], "the editor's argument")
+
+
 TESTS = [
     test_direct_run_mpv_plays_hard_names,
     test_choose_box_geometry_colours_and_click,
@@ -1090,6 +1241,12 @@ TESTS = [
     test_without_proc_the_program_finds_itself_by_its_name,
     test_no_folder_for_the_users_files,
     test_renames_are_flushed_with_their_folder,
+    test_files_option_help_and_version,
+    test_desktop_entry_through_gio_launch,
+    test_double_commander_quoted_parameter_in_a_folder_with_a_space,
+    test_relative_player_path_is_below_the_program_folder,
+    test_names_that_are_no_utf8_or_hold_a_line_break,
+    test_quotes_in_the_program_folder_reach_the_player_and_the_editor,
 ]
 
 
