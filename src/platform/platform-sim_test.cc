@@ -605,14 +605,15 @@ TEST(SimPlatformUser, UnansweredDialogsGetTheCloseCommand) {
 TEST(SimPlatformUser, DialogsReportNamedResultsAndOptionChoices) {
   SimPlatform sim;
   OptionChoices choices;
-  choices.writingMode = 1;
+  choices.writingMode = WritingModeChoice::New;
   DialogDescription d = sampleDialog(false, false, true);
   d.resultNames = {{2, "cancel"}, {-1, "edit"}};
   d.options = &choices;
   sim.answerDialog("sample", {SimAction::click(202), SimAction::escape()});
   sim.answerDialog("sample", {SimAction::click(9)});
   auto handler = [&](const DialogEvent& e) -> std::optional<int> {
-    if (e.kind == DialogEvent::Kind::Click && e.id == 202) choices.writingMode = 2;
+    if (e.kind == DialogEvent::Kind::Click && e.id == 202)
+      choices.writingMode = WritingModeChoice::Add;
     if (e.kind == DialogEvent::Kind::Click && (e.id == 2 || e.id == 9)) return e.id;
     return std::nullopt;
   };
@@ -621,7 +622,7 @@ TEST(SimPlatformUser, DialogsReportNamedResultsAndOptionChoices) {
   ASSERT_EQ(sim.events.size(), 2u);
   EXPECT_EQ(sim.events[0].resultName, "cancel");
   ASSERT_TRUE(sim.events[0].options);
-  EXPECT_EQ(sim.events[0].options->writingMode, 2);
+  EXPECT_EQ(sim.events[0].options->writingMode, WritingModeChoice::Add);
   EXPECT_EQ(sim.events[0].dialog.options, nullptr);
   EXPECT_EQ(sim.events[1].resultName, "");
   EXPECT_EQ(sim.events[1].result, 9);
