@@ -21,7 +21,6 @@ Prints one line per test and a closing "N passed, M failed".
 """
 
 import argparse
-import json
 import os
 import re
 import select
@@ -30,12 +29,14 @@ import signal
 import subprocess
 import sys
 import time
-import traceback
 import urllib.parse
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
-TITLE = "Vantorel v1.53"
+sys.path.insert(0, str(ROOT / "tests"))
+from e2e_common import (Failure, capture, check, colorref_rgb, equal,  # noqa: E402
+                        harness_arguments, run_simulator, run_tests, screen_pixels, wait_for)
+
 SCREEN = (1024, 768)
 
 # Names of every kind the file manager hands over.
@@ -51,33 +52,8 @@ HARD_NAMES = [
 HARD_FOLDER = "Mix & Match 50% #2 é€ Ж 中"
 
 
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
-def equal(got, want, what):
-    if got != want:
-        raise Failure(f"{what}: got {got!r}, want {want!r}")
-
-
 def run(command, **kwargs):
     return subprocess.run(command, capture_output=True, text=True, **kwargs)
-
-
-def wait_for(condition, timeout, what, interval=0.1):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(interval)
 
 
 # ---------------------------------------------------------------------------
@@ -156,17 +132,10 @@ class Screen:
         self.x("key", "--clearmodifiers", *keys)
 
     def pixels(self, x, y, width, height):
-        out = subprocess.run(["import", "-display", self.display, "-window", "root", "-crop",
-                              f"{width}x{height}+{x}+{y}", "-depth", "8", "rgb:-"],
-                             capture_output=True, check=True).stdout
-        return [tuple(out[i:i + 3]) for i in range(0, len(out) - 2, 3)]
+        return screen_pixels(self.display, x, y, width, height)
 
     def pixel(self, x, y):
         return self.pixels(x, y, 1, 1)[0]
-
-    def capture(self, path):
-        subprocess.run(["import", "-display", self.display, "-window", "root", str(path)],
-                       capture_output=True)
 
 
 # Notes every file mpv loads, with the codec of its first audio track ("-"
@@ -211,10 +180,6 @@ def m3u_entries(text):
     entries = [line for line in text.split("\r\n") if line and not line.startswith("#")]
     return [urllib.parse.unquote(e[len("file://"):]) if e.startswith("file://") else e
             for e in entries]
-
-
-def rgb(colorref):
-    return (colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF)
 
 
 def near(a, b, tolerance=40):
@@ -385,8 +350,7 @@ class Case:
 
     def snapshot(self, name):
         if self.suite.artifacts:
-            self.suite.artifacts.mkdir(parents=True, exist_ok=True)
-            self.screen.capture(self.suite.artifacts / f"{name}.png")
+            capture(self.screen.display, self.suite.artifacts / f"{name}.png")
 
     # -- players
 
@@ -453,14 +417,11 @@ def sim_choose_box(suite, ini, look, language_text, work_area):
         ],
         "answers": [{"dialog": "choose", "actions": [{"click": 2}]}],
     }
-    path = suite.work / "choose-scenario.json"
-    path.write_text(json.dumps(scenario))
-    out = run([str(suite.sim), str(path)])
-    for line in out.stdout.splitlines():
-        event = json.loads(line)
+    transcript = run_simulator(suite.sim, scenario)
+    for event in transcript:
         if event.get("event") == "dialog" and event.get("name") == "choose":
             return event
-    raise Failure(f"vantorel-sim showed no choose box: {out.stdout}{out.stderr}")
+    raise Failure(f"vantorel-sim showed no choose box: {transcript}")
 
 
 def check_choose_box(case, window, description):
@@ -476,8 +437,8 @@ def check_choose_box(case, window, description):
     else:
         want = tuple(description["position"])
     equal((x, y), want, "position")
-    background = rgb(description["background"])
-    text = rgb(description["textColor"])
+    background = colorref_rgb(description["background"])
+    text = colorref_rgb(description["textColor"])
     controls = description["controls"]
 
     def inside(px, py):
@@ -512,7 +473,7 @@ def check_choose_box(case, window, description):
             check(any(near(c, (0, 0, 0), 60) for c in colours(control["rect"])),
                   f"{what}: no text")
         elif kind == "label":
-            colour = rgb(control.get("textColor", description["textColor"]))
+            colour = colorref_rgb(control.get("textColor", description["textColor"]))
             seen = colours(control["rect"])
             check(any(near(c, colour) for c in seen), f"{what}: no text in {colour}")
             equal(at(rx + rw - 1, ry + rh - 1), background, f"{what}: background")
@@ -799,11 +760,9 @@ def test_bad_list_files(suite):
         scenario = {"commandLine": "\"C:\\Vantorel\\Vantorel.exe\" mpv:C:\\Temp\\list.txt",
                     "codePage": 65001, "files": sim_files,
                     "answers": [{"messagebox": 1}]}
-        scenario_path = case.dir / f"{label}.json"
-        scenario_path.write_text(json.dumps(scenario))
-        sim = run([str(suite.sim), str(scenario_path)]).stdout
-        boxes = [e for e in map(json.loads, sim.splitlines()) if e.get("event") == "messagebox"]
-        check(len(boxes) == 1, f"{label}: simulator shows {sim}")
+        transcript = run_simulator(suite.sim, scenario)
+        boxes = [e for e in transcript if e.get("event") == "messagebox"]
+        check(len(boxes) == 1, f"{label}: simulator shows {transcript}")
         case.start(f"mpv:{path}")
         _, text = case.message()
         equal(text, boxes[0]["text"], f"{label}: message")
@@ -1124,7 +1083,7 @@ def test_desktop_entry_through_gio_launch(suite):
     check(entry.exists(), f"no {entry}")
     env = dict(case.env, PATH=f"{suite.prefix / 'bin'}:{case.env['PATH']}")
     case.start(command=["gio", "launch", str(entry), *files], env=env)
-    window = case.screen.await_dialog("choose")
+    case.screen.await_dialog("choose")
     time.sleep(0.3)
     case.screen.key("m")  # the mpv button's marked letter
     played = case.mpv_played()
@@ -1251,36 +1210,18 @@ TESTS = [
 
 
 def main():
-    parser = argparse.ArgumentParser()
+    parser = harness_arguments(argparse.ArgumentParser())
     parser.add_argument("--prefix", required=True)
-    parser.add_argument("--sim", required=True)
     parser.add_argument("--work", required=True)
-    parser.add_argument("--display", required=True)
-    parser.add_argument("--artifacts")
-    parser.add_argument("names", nargs="*")
     args = parser.parse_args()
     suite = Suite(args)
-    passed = failed = 0
-    for test in TESTS:
-        name = test.__name__[len("test_"):]
-        if args.names and name not in args.names:
-            continue
-        started = time.monotonic()
-        try:
-            test(suite)
-            passed += 1
-            print(f"PASS {name} ({time.monotonic() - started:.1f} s)", flush=True)
-        except Exception as error:  # noqa: BLE001 - every failure is reported
-            failed += 1
-            print(f"FAIL {name} ({time.monotonic() - started:.1f} s): {error}", flush=True)
-            if not isinstance(error, Failure):
-                traceback.print_exc()
-            # Nothing of a failed test may stay on the screen or run on.
-            for said in suite.end_leftovers():
-                print(f"     the program said: {said}", flush=True)
-        suite.end_leftovers()
-    print(f"{passed} passed, {failed} failed")
-    return 0 if failed == 0 else 1
+
+    def said_by_the_program():
+        # Nothing of a failed test may stay on the screen or run on.
+        for said in suite.end_leftovers():
+            print(f"     the program said: {said}", flush=True)
+    return run_tests(TESTS, args.names, lambda test: test(suite),
+                     after_failure=said_by_the_program, after_each=suite.end_leftovers)
 
 
 if __name__ == "__main__":

@@ -14,23 +14,23 @@ Prints one line per test and a closing "N passed, M failed".
 """
 
 import argparse
-import json
 import os
 import re
 import shutil
 import subprocess
 import sys
 import time
-import traceback
 from collections.abc import MutableMapping
 from pathlib import Path
 
-from wineui import Failure, capture, screen_pixels, set_machine_values, start_uiauto
-
 ROOT = Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "cmake"))
+sys.path[:0] = [str(ROOT / "tests"), str(ROOT / "cmake")]
 from delay_imports import Image, read_delay_imports  # noqa: E402
-TITLE = "Vantorel v1.53"
+from e2e_common import (TITLE, Failure, capture, check, colorref_rgb, equal,  # noqa: E402
+                        harness_arguments, retry, run_simulator, run_tests, screen_pixels,
+                        wait_for)
+from wineui import (drive_c, free_client_point, host_path, program_exit,  # noqa: E402
+                    set_machine_values, start_uiauto, text_by_mark)
 
 WS_POPUP = 0x80000000
 WS_CAPTION = 0x00C00000
@@ -77,16 +77,6 @@ class Files(MutableMapping):
         return len(self._items)
 
 
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
-def equal(got, want, what):
-    if got != want:
-        raise Failure(f"{what}: got {got!r}, want {want!r}")
-
-
 # ---------------------------------------------------------------------------
 # The machine
 
@@ -97,7 +87,7 @@ class Harness:
         self.sim = Path(args.sim)
         self.display = args.display
         self.artifacts = Path(args.artifacts) if args.artifacts else None
-        self.drive_c = Path(os.environ["WINEPREFIX"]) / "drive_c"
+        self.drive_c = drive_c()
         self.ua = start_uiauto(self.windows_build)
         set_machine_values(self.ua)
         self.system = self.ua("system")
@@ -105,8 +95,7 @@ class Harness:
         self.code_page = f"cp{self.system['acp']}"
 
     def host(self, windows_path):
-        check(re.match(r"^[Cc]:\\", windows_path), f"not a path on drive C: {windows_path}")
-        return self.drive_c.joinpath(*[p for p in windows_path[3:].split("\\") if p])
+        return host_path(windows_path)
 
     def encode(self, text):
         return text.encode(self.code_page)
@@ -204,10 +193,10 @@ class Case:
         files = Files()
         for root in self.roots:
             base = self.h.host(root)
-            for host_path in base.rglob("*"):
-                if host_path.is_file():
-                    rel = host_path.relative_to(self.h.drive_c)
-                    files["C:\\" + "\\".join(rel.parts)] = host_path.read_bytes()
+            for found in base.rglob("*"):
+                if found.is_file():
+                    rel = found.relative_to(self.h.drive_c)
+                    files["C:\\" + "\\".join(rel.parts)] = found.read_bytes()
         return files
 
     def scenario(self, command_line, answers):
@@ -263,27 +252,8 @@ class Case:
         }
 
 
-def run_sim(h, scenario):
-    proc = subprocess.run([str(h.sim), "-"], input=json.dumps(scenario).encode("utf-8"),
-                          capture_output=True, timeout=60)
-    if proc.returncode != 0 or proc.stderr:
-        raise Failure(f"vantorel-sim failed ({proc.returncode}): {proc.stderr.decode()}")
-    return [json.loads(line) for line in proc.stdout.decode("utf-8").splitlines() if line]
-
-
 # ---------------------------------------------------------------------------
 # Comparing what Wine shows with the simulator's transcript
-
-
-def retry(action, seconds):
-    deadline = time.monotonic() + seconds
-    while True:
-        try:
-            return action()
-        except Failure:
-            if time.monotonic() > deadline:
-                raise
-            time.sleep(0.2)
 
 
 def mul_div(a, b, c):
@@ -414,7 +384,7 @@ def run(h, case, argument, answers, during=None, close_with=None, current_folder
     close_with = close_with or {}
     command_line = case.command(argument)
     case.lay_out()
-    transcript = run_sim(h, case.scenario(command_line, answers))
+    transcript = run_simulator(h.sim, case.scenario(command_line, answers))
     before = case.snapshot()
 
     ui_events = [e for e in transcript if e["event"] in ("messagebox", "dialog")]
@@ -458,29 +428,14 @@ def run(h, case, argument, answers, during=None, close_with=None, current_folder
         windows = ua("windows")["windows"]
         check(all(w["class"] in ("#32770", "VantorelDialog") for w in windows),
               f"unexpected windows: {windows}")
-    deadline = time.monotonic() + 20
-    while True:
-        ended = ua("exit", 250, expect_ok=False)
-        if ended["ok"]:
-            break
-        windows = ua("windows")["windows"]
-        if windows:
+    def no_window_left():
+        if ua("windows")["windows"]:
             shown = ua("window", "*", "", 0)
             detail = ua("messagebox")["text"] if shown["class"] == "#32770" else shown["title"]
             raise Failure(f"unexpected window {shown['class']} {detail!r}")
-        check(time.monotonic() < deadline, "the program did not end")
-    equal(ended["code"], 0, "exit code")
+    equal(program_exit(ua, 20, between=no_window_left), 0, "exit code")
     after = check_effects(h, case, transcript, before, gone)
     return transcript, after
-
-
-def wait_for_file(h, path, seconds=15):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if h.host(path).exists():
-            return h.host(path).read_bytes()
-        time.sleep(0.05)
-    raise Failure(f"{path} did not appear")
 
 
 def check_effects(h, case, transcript, before, gone=()):
@@ -510,7 +465,8 @@ def check_effects(h, case, transcript, before, gone=()):
             check_editor(h, event["commandLine"])
         elif event["started"]:
             record = program + ".out"
-            content = wait_for_file(h, record)
+            wait_for(h.host(record).exists, 15, f"{record} to appear", interval=0.05)
+            content = h.host(record).read_bytes()
             show, flags, command_line = content.split(b"\r\n", 2)
             equal(command_line.decode("utf-8"), event["commandLine"], "player command line")
             equal(int(show), event["show"], "player show state")
@@ -543,19 +499,9 @@ def check_editor(h, command_line):
     editor = ua("find", "Notepad", name, 20000)
     check(editor["title"].startswith(name), f"editor title {editor['title']!r} names {name}")
     text = next(c["text"] for c in editor["controls"] if c["class"].lower() == "edit")
-    equal(text, decode_as_notepad(h, h.host(path).read_bytes()), "text in the editor")
+    equal(text, text_by_mark(h.host(path).read_bytes(), h.code_page)[0], "text in the editor")
     ua("close")
     ua("gone", 10000)
-
-
-def decode_as_notepad(h, content):
-    """A file's text as Notepad reads it: UTF-16 or UTF-8 by its byte-order
-    mark, else the ANSI code page."""
-    if content.startswith(b"\xff\xfe"):
-        return content[2:].decode("utf-16-le")
-    if content.startswith(b"\xef\xbb\xbf"):
-        return content[3:].decode("utf-8")
-    return content.decode(h.code_page)
 
 
 def messages(transcript):
@@ -993,10 +939,6 @@ def choose_case(h, name, look=CHOOSE_LOOK):
     return case, listing
 
 
-def colorref_rgb(value):
-    return value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF
-
-
 @test
 def choose_box_matches_the_simulator(h):
     """Every control of the choose box has the identifier, text, rectangle
@@ -1007,16 +949,13 @@ def choose_box_matches_the_simulator(h):
 
     def during(index, event, window):
         # The window may still be painting: look again for a while.
-        retry(lambda: check_colours(event, window), seconds=5)
+        retry(lambda: check_colours(event, window), 5)
 
     def check_colours(event, window):
         h.screenshot("choose-box")
         client_x, client_y = window["clientOrigin"]
-        width, height = window["client"]
-        taken = [c["rect"] for c in window["controls"]]
-        free = next((x, y) for y in range(1, height, 3) for x in range(1, width, 3)
-                    if not any(r[0] - 2 <= x < r[0] + r[2] + 2 and r[1] - 2 <= y < r[1] + r[3] + 2
-                               for r in taken))
+        free = free_client_point(window)
+        check(free, "no client point free of the controls")
         equal(h.pixel(client_x + free[0], client_y + free[1]), colorref_rgb(event["background"]),
               f"background pixel at client {free}")
         check(event["background"] == 0x3366CC, "look file colour reached the description")
@@ -1163,13 +1102,20 @@ def ansi_playlist_takes_short_paths_of_unicode_names(h):
 # ---------------------------------------------------------------------------
 
 
+def close_what_is_left(h):
+    """Ends the program a failed test left running and closes its windows."""
+    h.ua("kill", expect_ok=False)
+    for _ in range(5):
+        left = h.ua("find", "*", "", 0, expect_ok=False)
+        if not left["ok"]:
+            break
+        h.ua("close", expect_ok=False)
+        h.ua("gone", 3000, expect_ok=False)
+
+
 def main():
-    parser = argparse.ArgumentParser()
+    parser = harness_arguments(argparse.ArgumentParser())
     parser.add_argument("--windows-build", required=True)
-    parser.add_argument("--sim", required=True)
-    parser.add_argument("--display", required=True)
-    parser.add_argument("--artifacts")
-    parser.add_argument("tests", nargs="*", help="names of the tests to run (default: all)")
     args = parser.parse_args()
 
     started = time.monotonic()
@@ -1177,31 +1123,11 @@ def main():
     print(f"e2e: Wine session up in {time.monotonic() - started:.1f} s; "
           f"work area {h.system['workArea']}, code page {h.system['acp']}, "
           f"{h.system['dpi']} dpi", flush=True)
-    passed = failed = 0
-    for function in TESTS:
-        if args.tests and function.__name__ not in args.tests:
-            continue
-        begun = time.monotonic()
-        try:
-            function(h)
-            passed += 1
-            print(f"PASS {function.__name__} ({time.monotonic() - begun:.1f} s)", flush=True)
-        except Exception as error:  # one failed test must not stop the others
-            failed += 1
-            detail = str(error) if isinstance(error, Failure) else traceback.format_exc()
-            print(f"FAIL {function.__name__} ({time.monotonic() - begun:.1f} s): {detail}",
-                  flush=True)
-            h.ua("kill", expect_ok=False)
-            for _ in range(5):  # close what the failed test left open
-                left = h.ua("find", "*", "", 0, expect_ok=False)
-                if not left["ok"]:
-                    break
-                h.ua("close", expect_ok=False)
-                h.ua("gone", 3000, expect_ok=False)
+    status = run_tests(TESTS, args.names, lambda test: test(h),
+                       after_failure=lambda: close_what_is_left(h))
     h.ua.close()
     print(f"e2e: tests took {time.monotonic() - started:.1f} s", flush=True)
-    print(f"{passed} passed, {failed} failed", flush=True)
-    return 0 if failed == 0 and passed > 0 else 1
+    return status
 
 
 if __name__ == "__main__":
