@@ -24,10 +24,11 @@
 # Each timing is the wall-clock time of the whole `wine PROGRAM` command,
 # beside the processor time (user and system) of that process, the Wine
 # process that runs the program (the wine server's share is not in it); the
-# peak memory is that process's peak resident set size. All three are what
-# /usr/bin/time reports. After each run the script waits, untimed, until
-# the started player has run, so that runs do not overlap. Prints every run,
-# then the medians, the ratios of the medians and the load average.
+# peak memory is that process's peak resident set size. All three come from
+# wait4 in tests/bench/measure.c, to the microsecond and the KiB. After each
+# run the script waits, untimed, until the started player has run, so that
+# runs do not overlap. Prints every run, then the medians, the load average
+# and last the ratios of the medians.
 #
 #   scripts/bench-wine.sh [WINDOWS-BUILD-DIR] [--runs N] [--files N]
 #                         [--baseline OTHER-Vantorel.exe]
@@ -78,18 +79,21 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+"${CC:-cc}" -O2 -o "$work/measure" tests/bench/measure.c
 
 winenv_start_xvfb "$work/xvfb.log" || exit 1
 winenv_make_prefix "$work/prefix" "$work/wineboot.log" unmanaged || exit 1
 # One server for every run, as on a running desktop.
 wineserver -p
 
-python3 - "$root" "$win_build" "$WINEPREFIX/drive_c" "$runs" "$files" "$baseline" <<'EOF'
+python3 - "$root" "$win_build" "$WINEPREFIX/drive_c" "$runs" "$files" "$baseline" \
+        "$work/measure" <<'EOF'
 import os, shutil, statistics, subprocess, sys, time
 from pathlib import Path
 
 root, win_build, drive_c = Path(sys.argv[1]), Path(sys.argv[2]), Path(sys.argv[3])
 runs, files, baseline = int(sys.argv[4]), int(sys.argv[5]), sys.argv[6]
+measure = sys.argv[7]
 
 bench = drive_c / "bench"
 tools = bench / "tools"
@@ -150,7 +154,7 @@ usage_file = bench / "usage"
 
 # Debian's `wine` is the 32-bit loader when wine32 is installed; it hands a
 # 64-bit program to the 64-bit loader in a process of its own, which
-# /usr/bin/time would not see. Each build is run by the loader of its kind.
+# measure would not see. Each build is run by the loader of its kind.
 def loader():
     data = (win_build / "Vantorel.exe").read_bytes()
     header = int.from_bytes(data[0x3C:0x40], "little")
@@ -165,18 +169,17 @@ def run(command, child):
     whole `wine` command."""
     if done.exists():
         done.unlink()
-    # /usr/bin/time reports on the wine process that it starts; taken from
-    # this script's own process, the peak would start from Python's.
-    started = time.perf_counter()
-    proc = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", str(usage_file), wine] +
-                          command, cwd=bench, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    seconds = time.perf_counter() - started
-    if proc.returncode != 0:
-        sys.exit(f"bench-wine: {' '.join(command)} exited with {proc.returncode}")
-    user, system, peak = usage_file.read_text().split()[-3:]
-    processor = float(user) + float(system)
-    peak = int(peak) / 1024
+    # measure reports on the wine process that it starts; taken from this
+    # script's own process, the peak would start from Python's.
+    subprocess.run([measure, str(usage_file), wine] + command, cwd=bench,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True)
+    wall, user, system, peak, status = (int(value) for value in usage_file.read_text().split())
+    if status != 0:
+        sys.exit(f"bench-wine: {' '.join(command)} exited with {status}")
+    seconds = wall / 1e9
+    processor = (user + system) / 1e6
+    peak = peak / 1024
     if child:
         deadline = time.monotonic() + 30
         while not done.exists():
@@ -232,15 +235,26 @@ for name, _, _ in variants:
     print(f"{name:<16} {median[name]:7.3f} s {min(times[name]):7.3f} s "
           f"{max(times[name]):7.3f} s {cpu[name]:7.3f} s {peak[name]:6.1f} MiB")
 print()
+print(f"load average before {' '.join(load_before)}, after {' '.join(load_after)}")
+
+# A figure that rounds to zero at the precision measured (a microsecond, a
+# KiB) is said as such and not divided by.
+def part(label, a, b, unit, scale, places):
+    shown_a, shown_b = round(a * scale, places), round(b * scale, places)
+    if shown_a == 0 or shown_b == 0:
+        return f"{label} {shown_a:.{places}f} {unit} against {shown_b:.{places}f} {unit}"
+    return f"{label} {a / b:.2f}x"
 
 def ratio(a, b):
-    label = f"{a} / {b}:"
-    return (f"{label:<32} wall {median[a] / median[b]:.2f}x, "
-            f"cpu {cpu[a] / cpu[b]:.2f}x, peak {peak[a] / peak[b]:.2f}x")
+    return (f"{a} / {b}: " + ", ".join((part("wall", median[a], median[b], "us", 1e6, 0),
+                                        part("cpu", cpu[a], cpu[b], "us", 1e6, 0),
+                                        part("peak", peak[a], peak[b], "KiB", 1024, 0))))
 
 for suffix in programs:
-    print(ratio("many" + suffix, "walker"))
     print(ratio("many" + suffix, "walker+start"))
-    print(ratio("one" + suffix, "hello"))
-print(f"load average before {' '.join(load_before)}, after {' '.join(load_after)}")
+    if suffix:
+        print(ratio("many" + suffix, "walker"))
+        print(ratio("one" + suffix, "hello"))
+print(ratio("many", "walker"))
+print(ratio("one", "hello"))
 EOF

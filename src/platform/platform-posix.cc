@@ -1029,8 +1029,21 @@ bool PosixPlatform::writeFileInPieces(const std::string& path,
                                       const std::function<void(const ContentSink&)>& produce) {
   return replaceFileWith(resolve(path), [&](int fd) {
     bool ok = true;
+    // A long file goes to the disk while the rest is made: each MiB written
+    // is handed to the disk at once, without waiting, so that the flush at
+    // the end (replaceFileWith) has little left to wait for.
+    constexpr off_t kEarlyFlush = off_t{1} << 20;
+    off_t written = 0, handed = 0;
     produce([&](std::string_view piece) {
-      if (ok) ok = writeAll(fd, piece.data(), piece.size());
+      if (!ok) return;
+      ok = writeAll(fd, piece.data(), piece.size());
+      written += static_cast<off_t>(piece.size());
+#ifdef SYNC_FILE_RANGE_WRITE
+      if (ok && written - handed >= kEarlyFlush) {
+        sync_file_range(fd, handed, written - handed, SYNC_FILE_RANGE_WRITE);
+        handed = written;
+      }
+#endif
     });
     return ok;
   });

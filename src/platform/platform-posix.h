@@ -56,6 +56,8 @@ struct PosixScreen {
   virtual int messageBox(const std::string& text, const std::string& title, int style) = 0;
   virtual int runDialog(const DialogDescription& dialog, const DialogHandler& handler) = 0;
   virtual WorkArea workArea() = 0;
+  // Whether there is a display to show anything on.
+  virtual bool available() = 0;
 };
 
 // What the layer takes from the process and its environment.

@@ -22,21 +22,35 @@ bool startsWithCaseBlind(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+// Which bytes a URI path takes as they are: the unreserved ones and "/".
+struct PlainBytes {
+  bool plain[256] = {};
+  PlainBytes() {
+    for (int c = 0; c < 256; ++c) plain[c] = isUnreserved(static_cast<unsigned char>(c)) || c == '/';
+  }
+};
+const PlainBytes kPlainBytes;
+
 // backslashes: "\" separates names and becomes "/"; else it is encoded.
+// Written straight into the room that out is given for the longest result.
 void appendPercentEncoded(std::string& out, std::string_view text, bool backslashes) {
   static const char kDigits[] = "0123456789ABCDEF";
-  for (char ch : text) {
+  const size_t start = out.size();
+  out.resize(start + 3 * text.size());
+  char* at = &out[start];
+  for (const char ch : text) {
     const unsigned char c = static_cast<unsigned char>(ch);
-    if (isUnreserved(c) || c == '/') {
-      out += ch;
+    if (kPlainBytes.plain[c]) {
+      *at++ = ch;
     } else if (c == '\\' && backslashes) {
-      out += '/';
+      *at++ = '/';
     } else {
-      out += '%';
-      out += kDigits[c >> 4];
-      out += kDigits[c & 0xF];
+      *at++ = '%';
+      *at++ = kDigits[c >> 4];
+      *at++ = kDigits[c & 0xF];
     }
   }
+  out.resize(static_cast<size_t>(at - out.data()));
 }
 
 // The bytes of a URI path with its escapes decoded; nothing when they are no
@@ -63,26 +77,29 @@ std::optional<std::string> percentDecoded(std::string_view text, char separator)
 
 }  // namespace
 
-std::string fileUri(std::string_view entry, char separator) {
-  std::string uri;
-  uri.reserve(entry.size() + 16);
+void appendFileUri(std::string& uri, std::string_view entry, char separator) {
   if (separator == '/') {
-    uri = "file://";
+    uri += "file://";
     if (entry.empty() || entry[0] != '/') uri += '/';
     appendPercentEncoded(uri, entry, false);
-    return uri;
+    return;
   }
   if (entry.size() >= 2 && entry[0] == '\\' && entry[1] == '\\') {
-    uri = "file:";  // a UNC path: its server becomes the URI's authority
+    uri += "file:";  // a UNC path: its server becomes the URI's authority
     appendPercentEncoded(uri, entry, true);
-    return uri;
+    return;
   }
-  uri = "file:///";
+  uri += "file:///";
   if (entry.size() >= 2 && isDriveLetter(entry[0]) && entry[1] == ':') {
     uri.append(entry.substr(0, 2));
     entry.remove_prefix(2);
   }
   appendPercentEncoded(uri, entry, true);
+}
+
+std::string fileUri(std::string_view entry, char separator) {
+  std::string uri;
+  appendFileUri(uri, entry, separator);
   return uri;
 }
 

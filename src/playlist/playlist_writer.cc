@@ -89,7 +89,7 @@ PlaylistFit fitEntriesToPlaylist(Platform& platform, PlaylistEncoding encoding, 
     const auto [entry, verbatim] = entries.at(i, scratch);
     // Where the lines write the paths as text, a path they cannot hold
     // names no file; a name (a title) they mend goes untold.
-    const bool noLine = entry.find_first_of("\r\n") != std::string_view::npos ||
+    const bool noLine = holdsLineBreak(entry) ||
                         (encoding == PlaylistEncoding::Utf16 && !isValidUtf8(entry));
     if (noLine) {
       if (writesPaths && fit.unwritable++ == 0) fit.firstUnwritable = std::string(entry);

@@ -32,6 +32,13 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
   return out;
 }
 
+bool holdsLineBreak(std::string_view text) {
+  // No early end: a loop without one is done many bytes at a time.
+  bool found = false;
+  for (const char c : text) found |= (c == '\n') | (c == '\r');
+  return found;
+}
+
 std::vector<std::string> splitLines(std::string_view text) {
   size_t eof = text.find('\x1a');
   if (eof != std::string_view::npos) text = text.substr(0, eof);
