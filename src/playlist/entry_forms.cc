@@ -32,25 +32,25 @@ struct PlainBytes {
 const PlainBytes kPlainBytes;
 
 // backslashes: "\" separates names and becomes "/"; else it is encoded.
-// Written straight into the room that out is given for the longest result.
+// The bytes that stay as they are go on in runs.
 void appendPercentEncoded(std::string& out, std::string_view text, bool backslashes) {
   static const char kDigits[] = "0123456789ABCDEF";
-  const size_t start = out.size();
-  out.resize(start + 3 * text.size());
-  char* at = &out[start];
-  for (const char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (kPlainBytes.plain[c]) {
-      *at++ = ch;
-    } else if (c == '\\' && backslashes) {
-      *at++ = '/';
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t plain = at;
+    while (plain < text.size() && kPlainBytes.plain[static_cast<unsigned char>(text[plain])])
+      ++plain;
+    out.append(text.data() + at, plain - at);
+    if (plain == text.size()) break;
+    const unsigned char c = static_cast<unsigned char>(text[plain]);
+    if (c == '\\' && backslashes) {
+      out += '/';
     } else {
-      *at++ = '%';
-      *at++ = kDigits[c >> 4];
-      *at++ = kDigits[c & 0xF];
+      const char escape[3] = {'%', kDigits[c >> 4], kDigits[c & 0xF]};
+      out.append(escape, 3);
     }
+    at = plain + 1;
   }
-  out.resize(static_cast<size_t>(at - out.data()));
 }
 
 // The bytes of a URI path with its escapes decoded; nothing when they are no

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 std::string trimSpaces(std::string_view text) {
   size_t begin = text.find_first_not_of(' ');
@@ -33,10 +34,10 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 }
 
 bool holdsLineBreak(std::string_view text) {
-  // No early end: a loop without one is done many bytes at a time.
-  bool found = false;
-  for (const char c : text) found |= (c == '\n') | (c == '\r');
-  return found;
+  // Two searches for one byte each, which the C library does many bytes at
+  // a time.
+  return !text.empty() && (std::memchr(text.data(), '\n', text.size()) != nullptr ||
+                           std::memchr(text.data(), '\r', text.size()) != nullptr);
 }
 
 std::vector<std::string> splitLines(std::string_view text) {
