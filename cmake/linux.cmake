@@ -8,9 +8,13 @@
 include(GNUInstallDirs)
 file(RELATIVE_PATH VANTOREL_DATA_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}"
      "${CMAKE_INSTALL_FULL_DATADIR}/vantorel")
-# The screen module's folder, found the same way.
+# The screen module's folder, found the same way. A folder of its own below
+# the library folder: a shared object straight in lib/SOMETHING/ would make
+# CPack's package call ldconfig, which a private module needs no more than
+# lintian wants it.
+set(VANTOREL_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/vantorel/screen)
 file(RELATIVE_PATH VANTOREL_MODULE_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}"
-     "${CMAKE_INSTALL_FULL_LIBDIR}/vantorel")
+     "${CMAKE_INSTALL_PREFIX}/${VANTOREL_MODULE_DIR}")
 
 # The layer itself needs nothing beyond the C library; its tests run with
 # the other unit tests.
@@ -49,7 +53,7 @@ separate_arguments(FLTK_STATIC_FLAGS UNIX_COMMAND "${FLTK_STATIC_FLAGS}")
 
 # The program itself needs only the C and C++ libraries. Its screen is a
 # module of its own, vantorel-screen.so (platform-fltk.h), that the program
-# loads beside itself or from ../lib/vantorel when something is to be shown:
+# loads beside itself or from ../lib/vantorel/screen when something is to be shown:
 # FLTK linked into it statically, the X and font libraries that FLTK needs
 # loaded with it. Nothing of the module is seen from outside but its entry
 # point, so its copies of the shared code stay its own.
@@ -80,7 +84,7 @@ target_link_options(vantorel_screen PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-unde
 add_dependencies(vantorel vantorel_screen)
 
 install(TARGETS vantorel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS vantorel_screen LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vantorel)
+install(TARGETS vantorel_screen LIBRARY DESTINATION ${VANTOREL_MODULE_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/package/linux/VNTRL.INI ${PROJECT_SOURCE_DIR}/package/VNTRL_Look.INI
         DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel)
 

@@ -9,8 +9,15 @@
 // looked for beside the program (a portable program folder, the build
 // folder), then where the installation puts it. Where it cannot be loaded,
 // the run goes on as without a display.
+//
+// Where the program cannot name its own file (no /proc, and a name it was
+// started by that leads nowhere), it still tells why in a message box: the
+// module is then found beside the file that the system was asked to run.
 #include <dlfcn.h>
+#include <sys/auxv.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,10 +31,22 @@
 #define VANTOREL_DATA_FROM_BIN "../share/vantorel"
 #endif
 #ifndef VANTOREL_MODULE_FROM_BIN
-#define VANTOREL_MODULE_FROM_BIN "../lib/vantorel"
+#define VANTOREL_MODULE_FROM_BIN "../lib/vantorel/screen"
 #endif
 
 namespace {
+
+// The program file by which the module is found: the one the layer found,
+// else the path that exec was given (relative to the current folder).
+std::string programFileForModule(const PosixEnvironment& environment) {
+  if (!environment.executable.empty()) return environment.executable;
+  const char* executed = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  if (!executed || !*executed) return std::string();
+  if (*executed == '/') return executed;
+  char folder[PATH_MAX];
+  if (!getcwd(folder, sizeof folder)) return std::string();
+  return std::string(folder) + "/" + executed;
+}
 
 // The screen of the module, loaded when first asked for.
 struct ModuleScreen : PosixScreen {
@@ -93,7 +112,7 @@ struct ModuleScreen : PosixScreen {
 int main(int argc, char** argv) {
   PosixEnvironment environment =
       PosixEnvironment::current(argc, argv, VANTOREL_DATA_FROM_BIN);
-  ModuleScreen screen(environment.executable);
+  ModuleScreen screen(programFileForModule(environment));
   PosixPlatform platform(std::move(environment), &screen);
   if (const std::optional<std::string> problem = platform.startProblem()) {
     std::fprintf(stderr, "vantorel: %s\n", problem->c_str());
