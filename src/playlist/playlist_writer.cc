@@ -100,6 +100,7 @@ PlaylistFit fitEntriesToPlaylist(Platform& platform, PlaylistEncoding encoding, 
         verbatim ? std::nullopt : platform.shortPath(std::string(entry));
     if (shortForm && fitsCodePage(platform, *shortForm)) {
       entries.texts.push_back({std::move(*shortForm), false});
+      entries.spellOutOrder();
       entries.order[i] = static_cast<uint32_t>(fileCount + entries.texts.size() - 1);
       continue;
     }
@@ -149,6 +150,7 @@ bool writePlaylist(RunState& run) {
     fit = fitEntriesToPlaylist(run.platform, profile.encoding, writesPaths, entries);
   if (run.options.shuffle == OrderChoice::Shuffled) {
     ShuffleRandom random = seedShuffle(run.platform.timeOfDay());
+    entries.spellOutOrder();
     shuffleEntries(entries.order, random);
   }
   // One write of the whole content, made and handed over piece by piece:
