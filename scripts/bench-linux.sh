@@ -64,10 +64,12 @@ trap 'rm -rf "$work"' EXIT
 "${CC:-cc}" -O2 -o "$work/measure" tests/bench/measure.c
 
 python3 - "$root" "$build" "$work" "$runs" "$files" "$baseline" <<'EOF'
-import os, shutil, statistics, subprocess, sys, time
+import os, shutil, sys, time
 from pathlib import Path
 
 root, build, work = Path(sys.argv[1]), Path(sys.argv[2]), Path(sys.argv[3])
+sys.path.insert(0, str(root / "tests" / "bench"))
+import rounds  # noqa: E402
 runs, files, baseline = int(sys.argv[4]), int(sys.argv[5]), sys.argv[6]
 measure = work / "measure"
 
@@ -130,35 +132,30 @@ variants.append(("hello", [str(build / "hello")] +
 
 report = work / "usage"
 
-def run(name, command, playlist):
+def run(name, command, playlist, keep=False):
     """Wall-clock seconds, processor seconds and peak RSS in MiB of one
-    whole command, which starts the player."""
+    whole command, which starts the player; the playlist it wrote is removed
+    unless kept."""
     if done.exists():
         done.unlink()
-    subprocess.run([str(measure), str(report)] + command, env=env, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    wall, user, system, peak, status = (int(value) for value in report.read_text().split())
-    if status != 0:
-        sys.exit(f"bench-linux: {' '.join(command)} exited with {status}")
+    figures = rounds.measured(measure, report, command, "bench-linux", env=env)
     deadline = time.monotonic() + 30
     while not done.exists():
         if time.monotonic() > deadline:
             sys.exit(f"bench-linux: {name} did not start the player")
         time.sleep(0.002)
     time.sleep(0.02)  # the player's process ends
-    return wall / 1e9, (user + system) / 1e6, peak / 1024
-
-def clear(playlist):
-    if playlist is not None and playlist.exists():
+    if playlist is not None and playlist.exists() and not keep:
         playlist.unlink()
+    return figures
 
 # One untimed round: everything is in the caches, and the outputs agree.
 outputs = {}
 for name, command, playlist in variants:
-    run(name, command, playlist)
+    run(name, command, playlist, keep=True)
     if playlist is not None:
         outputs[name] = playlist.read_bytes()
-    clear(playlist)
+        playlist.unlink()
 for name in outputs:
     if name.startswith("many") and outputs[name] != outputs["walker"]:
         sys.exit(f"bench-linux: the playlist of {name} differs from the walker's output")
@@ -168,57 +165,13 @@ if entries != files:
 print(f"bench-linux: the program and the walker wrote the same {len(outputs['walker'])} bytes "
       f"({entries} entries)")
 
-def load():
-    return open("/proc/loadavg").read().split()[:3]
-
-load_before = load()
-print(f"bench-linux: {files} files, {runs} rounds, load average {' '.join(load_before)}")
-times = {name: [] for name, _, _ in variants}
-cpus = {name: [] for name, _, _ in variants}
-peaks = {name: [] for name, _, _ in variants}
-for round_ in range(runs):
-    # Each round starts with another variant, so that none always follows
-    # the same one.
-    shift = round_ % len(variants)
-    for name, command, playlist in variants[shift:] + variants[:shift]:
-        seconds, processor, peak = run(name, command, playlist)
-        clear(playlist)
-        times[name].append(seconds)
-        cpus[name].append(processor)
-        peaks[name].append(peak)
-        print(f"  round {round_ + 1:2} {name:<16} {seconds * 1000:9.3f} ms  "
-              f"cpu {processor * 1000:8.3f} ms {peak:6.1f} MiB", flush=True)
-load_after = load()
-
-median = {name: statistics.median(values) for name, values in times.items()}
-cpu = {name: statistics.median(values) for name, values in cpus.items()}
-peak = {name: statistics.median(values) for name, values in peaks.items()}
-print()
-print(f"{'medians of ' + str(runs):<16} {'wall':>12} {'min':>12} {'max':>12} {'cpu':>12} "
-      f"{'peak RSS':>10}")
-for name, _, _ in variants:
-    print(f"{name:<16} {median[name] * 1000:9.3f} ms {min(times[name]) * 1000:9.3f} ms "
-          f"{max(times[name]) * 1000:9.3f} ms {cpu[name] * 1000:9.3f} ms {peak[name]:6.1f} MiB")
-print()
-print(f"load average before {' '.join(load_before)}, after {' '.join(load_after)}")
-
-# A figure that rounds to zero at the precision measured (a microsecond, a
-# KiB) is said as such and not divided by.
-def part(label, a, b, unit, scale, places):
-    shown_a, shown_b = round(a * scale, places), round(b * scale, places)
-    if shown_a == 0 or shown_b == 0:
-        return f"{label} {shown_a:.{places}f} {unit} against {shown_b:.{places}f} {unit}"
-    return f"{label} {a / b:.2f}x"
-
-def ratio(a, b):
-    return (f"{a} / {b}: " + ", ".join((part("wall", median[a], median[b], "us", 1e6, 0),
-                                        part("cpu", cpu[a], cpu[b], "us", 1e6, 0),
-                                        part("peak", peak[a], peak[b], "KiB", 1024, 0))))
-
-for suffix in programs:
-    if suffix:
-        print(ratio("many" + suffix, "walker"))
-        print(ratio("one" + suffix, "hello"))
-print(ratio("many", "walker"))
-print(ratio("one", "hello"))
+print(f"bench-linux: {files} files, {runs} rounds, load average {' '.join(rounds.load())}")
+names = [name for name, _, _ in variants]
+by_name = {name: (command, playlist) for name, command, playlist in variants}
+figures, before, after = rounds.interleaved(names, runs, lambda name: run(name, *by_name[name]),
+                                            "ms")
+pairs = [pair for suffix in programs if suffix
+         for pair in (("many" + suffix, "walker"), ("one" + suffix, "hello"))]
+rounds.summary(names, runs, figures, (before, after), "ms",
+               pairs + [("many", "walker"), ("one", "hello")])
 EOF

@@ -88,10 +88,12 @@ wineserver -p
 
 python3 - "$root" "$win_build" "$WINEPREFIX/drive_c" "$runs" "$files" "$baseline" \
         "$work/measure" <<'EOF'
-import os, shutil, statistics, subprocess, sys, time
+import shutil, sys, time
 from pathlib import Path
 
 root, win_build, drive_c = Path(sys.argv[1]), Path(sys.argv[2]), Path(sys.argv[3])
+sys.path.insert(0, str(root / "tests" / "bench"))
+import rounds  # noqa: E402
 runs, files, baseline = int(sys.argv[4]), int(sys.argv[5]), sys.argv[6]
 measure = sys.argv[7]
 
@@ -171,15 +173,7 @@ def run(command, child):
         done.unlink()
     # measure reports on the wine process that it starts; taken from this
     # script's own process, the peak would start from Python's.
-    subprocess.run([measure, str(usage_file), wine] + command, cwd=bench,
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, check=True)
-    wall, user, system, peak, status = (int(value) for value in usage_file.read_text().split())
-    if status != 0:
-        sys.exit(f"bench-wine: {' '.join(command)} exited with {status}")
-    seconds = wall / 1e9
-    processor = (user + system) / 1e6
-    peak = peak / 1024
+    figures = rounds.measured(measure, usage_file, [wine] + command, "bench-wine", cwd=bench)
     if child:
         deadline = time.monotonic() + 30
         while not done.exists():
@@ -187,7 +181,7 @@ def run(command, child):
                 sys.exit(f"bench-wine: {' '.join(command)} did not start the player")
             time.sleep(0.01)
         time.sleep(0.1)  # the player's process ends
-    return seconds, processor, peak
+    return figures
 
 # One untimed round: everything is in the caches, and the outputs agree.
 outputs = {}
@@ -204,57 +198,16 @@ lines = walked.count(b"\r\n")
 if lines != files:
     sys.exit(f"bench-wine: the walker wrote {lines} paths, not {files}")
 
-def load():
-    return open("/proc/loadavg").read().split()[:3]
-
-load_before = load()
-print(f"bench-wine: {files} files, {runs} rounds, {wine}, load average {' '.join(load_before)}")
-times = {name: [] for name, _, _ in variants}
-cpus = {name: [] for name, _, _ in variants}
-peaks = {name: [] for name, _, _ in variants}
-for round_ in range(runs):
-    # Each round starts with another variant, so that none always follows
-    # the same one.
-    shift = round_ % len(variants)
-    for name, command, child in variants[shift:] + variants[:shift]:
-        seconds, processor, peak = run(command, child)
-        times[name].append(seconds)
-        cpus[name].append(processor)
-        peaks[name].append(peak)
-        print(f"  round {round_ + 1:2} {name:<16} {seconds:7.3f} s  cpu {processor:6.2f} s "
-              f"{peak:6.1f} MiB", flush=True)
-load_after = load()
-
-median = {name: statistics.median(values) for name, values in times.items()}
-cpu = {name: statistics.median(values) for name, values in cpus.items()}
-peak = {name: statistics.median(values) for name, values in peaks.items()}
-print()
-print(f"{'medians of ' + str(runs):<16} {'wall':>9} {'min':>9} {'max':>9} {'cpu':>9} "
-      f"{'peak RSS':>10}")
-for name, _, _ in variants:
-    print(f"{name:<16} {median[name]:7.3f} s {min(times[name]):7.3f} s "
-          f"{max(times[name]):7.3f} s {cpu[name]:7.3f} s {peak[name]:6.1f} MiB")
-print()
-print(f"load average before {' '.join(load_before)}, after {' '.join(load_after)}")
-
-# A figure that rounds to zero at the precision measured (a microsecond, a
-# KiB) is said as such and not divided by.
-def part(label, a, b, unit, scale, places):
-    shown_a, shown_b = round(a * scale, places), round(b * scale, places)
-    if shown_a == 0 or shown_b == 0:
-        return f"{label} {shown_a:.{places}f} {unit} against {shown_b:.{places}f} {unit}"
-    return f"{label} {a / b:.2f}x"
-
-def ratio(a, b):
-    return (f"{a} / {b}: " + ", ".join((part("wall", median[a], median[b], "us", 1e6, 0),
-                                        part("cpu", cpu[a], cpu[b], "us", 1e6, 0),
-                                        part("peak", peak[a], peak[b], "KiB", 1024, 0))))
-
+print(f"bench-wine: {files} files, {runs} rounds, {wine}, "
+      f"load average {' '.join(rounds.load())}")
+names = [name for name, _, _ in variants]
+by_name = {name: (command, child) for name, command, child in variants}
+figures, before, after = rounds.interleaved(names, runs, lambda name: run(*by_name[name]), "s")
+pairs = []
 for suffix in programs:
-    print(ratio("many" + suffix, "walker+start"))
+    pairs.append(("many" + suffix, "walker+start"))
     if suffix:
-        print(ratio("many" + suffix, "walker"))
-        print(ratio("one" + suffix, "hello"))
-print(ratio("many", "walker"))
-print(ratio("one", "hello"))
+        pairs += [("many" + suffix, "walker"), ("one" + suffix, "hello")]
+rounds.summary(names, runs, figures, (before, after), "s",
+               pairs + [("many", "walker"), ("one", "hello")])
 EOF
