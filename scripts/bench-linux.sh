@@ -95,17 +95,8 @@ programs = {"": program_folder("prog", build / "vantorel")}
 if baseline:
     programs[" (baseline)"] = program_folder("prog-baseline", Path(baseline))
 
-# The tree: 100 files to a folder, ten album folders to an artist folder.
 tree = work / "Media"
-made = 0
-leaf = 0
-while made < files:
-    folder = tree / f"Artist {leaf // 10:02d}" / f"Album {leaf % 10}"
-    folder.mkdir(parents=True)
-    for i in range(min(100, files - made)):
-        (folder / f"Track {i:02d} \u00e9t\u00e9.mp3").touch()
-        made += 1
-    leaf += 1
+rounds.media_tree(tree, files)
 (work / "one").mkdir()
 (work / "one" / "only song.mp3").touch()
 (work / "many.txt").write_text(f"{tree}/\n")

@@ -122,16 +122,7 @@ programs = {"": program_folder("prog", win_build / "Vantorel.exe")}
 if baseline:
     programs[" (baseline)"] = program_folder("prog-baseline", Path(baseline))
 
-# The tree: 100 files to a folder, ten album folders to an artist folder.
-made = 0
-leaf = 0
-while made < files:
-    folder = bench / "Media" / f"Artist {leaf // 10:02d}" / f"Album {leaf % 10}"
-    folder.mkdir(parents=True)
-    for i in range(min(100, files - made)):
-        (folder / f"Track {i:02d} \u00e9t\u00e9.mp3").touch()
-        made += 1
-    leaf += 1
+rounds.media_tree(bench / "Media", files)
 (bench / "one").mkdir()
 (bench / "one" / "song.mp3").touch()
 (bench / "walk").mkdir()

@@ -18,6 +18,21 @@ def measured(measure, report, command, who, **popen):
     return wall / 1e9, (user + system) / 1e6, peak / 1024
 
 
+def media_tree(tree, files):
+    """The benchmarks' tree below the folder tree: files empty files, 100 to
+    a folder ("Track 17 \u00e9t\u00e9.mp3", UTF-8 names), ten album folders to an
+    artist folder."""
+    made = 0
+    leaf = 0
+    while made < files:
+        folder = tree / f"Artist {leaf // 10:02d}" / f"Album {leaf % 10}"
+        folder.mkdir(parents=True)
+        for i in range(min(100, files - made)):
+            (folder / f"Track {i:02d} \u00e9t\u00e9.mp3").touch()
+            made += 1
+        leaf += 1
+
+
 def load():
     with open("/proc/loadavg") as averages:
         return averages.read().split()[:3]
