@@ -43,16 +43,29 @@ constexpr const char* kProgramName = "vantorel";
 // time, by Unicode's simple mapping (surrogates stay as they are).
 std::u16string foldedUnits(const std::string& name) {
   static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  std::u16string units = utf16FromUtf8(name);
-  for (char16_t& unit : units) {
-    if (unit >= 0xD800 && unit <= 0xDFFF) continue;
-    if (unit < 0x80) {
-      if (unit >= 'a' && unit <= 'z') unit = static_cast<char16_t>(unit - 'a' + 'A');
+  std::u16string units;
+  units.reserve(name.size());
+  for (size_t i = 0; i < name.size();) {
+    const unsigned char byte = static_cast<unsigned char>(name[i]);
+    if (byte < 0x80) {
+      units.push_back(static_cast<char16_t>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte));
+      ++i;
       continue;
     }
-    if (!unicode) continue;
-    const wint_t upper = towupper_l(static_cast<wint_t>(unit), unicode);
-    if (upper <= 0xFFFF) unit = static_cast<char16_t>(upper);
+    // As utf16FromUtf8 gives it (ill-formed bytes as U+FFFD); a pair of
+    // surrogates stays as it is.
+    char32_t c = nextCharacter(name, i);
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+      continue;
+    }
+    if (unicode) {
+      const wint_t upper = towupper_l(static_cast<wint_t>(c), unicode);
+      if (upper <= 0xFFFF) c = static_cast<char32_t>(upper);
+    }
+    units.push_back(static_cast<char16_t>(c));
   }
   return units;
 }
