@@ -526,8 +526,12 @@ void cleanForExec(int keep) {
 
 // Starts argv detached from this process: in a session of its own, with the
 // standard streams on /dev/null and nothing else of this process (see
-// cleanForExec), and not waited for (an intermediate process that ends at
-// once leaves it to init). False when it could not be started.
+// cleanForExec), and not waited for: this process ends soon after, and the
+// started one is left to init then. (An intermediate process that ends at
+// once would hand it to init at once, for the price of a second fork and a
+// wait for the first one's end, in every run.) Only the exec is waited for,
+// through the report pipe, which the exec closes. False when it could not
+// be started.
 bool spawnDetached(const std::vector<std::string>& argv) {
   std::vector<char*> pointers;
   for (const std::string& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
@@ -557,8 +561,6 @@ bool spawnDetached(const std::vector<std::string>& argv) {
   if (child == 0) {
     close(report[0]);
     setsid();
-    const pid_t grandchild = fork();
-    if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
     const int null = open("/dev/null", O_RDWR);
     if (null >= 0) {
       dup2(null, 0);
@@ -573,17 +575,18 @@ bool spawnDetached(const std::vector<std::string>& argv) {
     _exit(127);
   }
   close(report[1]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
   int error = 0;
   ssize_t got;
   do {
     got = read(report[0], &error, sizeof error);
   } while (got < 0 && errno == EINTR);
   close(report[0]);
-  const bool forked = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return forked && got == 0;
+  if (got > 0) {
+    // The exec failed: the child ends at once, and is reaped.
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  return got == 0;
 }
 
 }  // namespace
