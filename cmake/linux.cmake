@@ -61,9 +61,9 @@ add_executable(vantorel ${PROJECT_SOURCE_DIR}/src/platform/main-posix.cc)
 target_compile_definitions(vantorel PRIVATE VANTOREL_DATA_FROM_BIN="${VANTOREL_DATA_FROM_BIN}"
                            VANTOREL_MODULE_FROM_BIN="${VANTOREL_MODULE_FROM_BIN}")
 target_link_libraries(vantorel PRIVATE vantorel_posix_platform ${CMAKE_DL_LIBS})
-# The C++ library is linked in as well: a run then loads the C library alone,
-# as any small C program does, instead of also libstdc++, libm and libgcc_s
-# with their relocations. The module keeps the shared libstdc++; what crosses
+# The C++ library is linked in as well: a run then loads the C and maths
+# libraries alone, instead of also libstdc++ and libgcc_s with their
+# relocations. The module keeps the shared libstdc++; what crosses
 # between the two (strings, vectors, functions of the dialog descriptions)
 # has the same layout in both, and memory goes through the one malloc.
 target_link_options(vantorel PRIVATE -static-libstdc++ -static-libgcc)
