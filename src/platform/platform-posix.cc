@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <tuple>
 
 #include "text/text.h"
 #include "text/utf8.h"
@@ -903,35 +902,32 @@ std::string PosixPlatform::commandLine() {
 
 // The entries that listFolder gives, with whether each is a folder (told by
 // the listing where it can, so that a walk asks nothing per file).
-std::vector<std::pair<std::string, bool>> PosixPlatform::listEntries(const std::string& mask,
-                                                                      bool allEntries,
-                                                                      bool* complete) {
-  std::vector<std::pair<std::string, bool>> listed;
-  *complete = false;
+bool PosixPlatform::listEntries(const std::string& mask, bool allEntries,
+                                const FolderVisitor& visit) {
   const size_t cut = mask.rfind('/');
-  if (cut == std::string::npos) return listed;
+  if (cut == std::string::npos) return false;
   const std::string pattern = mask.substr(cut + 1);
   const std::string folder = resolve(mask.substr(0, cut + 1));
-  if (pattern.empty()) return listed;
+  if (pattern.empty()) return false;
   struct stat info;
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return listed;
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
   // A folder reached again through a symbolic link (a loop, or two selected
   // names for one folder) is listed once.
-  if (allEntries && !listedFolders_.insert({info.st_dev, info.st_ino}).second) {
-    *complete = true;
-    return listed;
-  }
-  // Each name is upper-cased once, then sorted by that and its bytes.
+  if (allEntries && !listedFolders_.insert({info.st_dev, info.st_ino}).second) return true;
+  // Each name is upper-cased once, then sorted by that and its bytes; what
+  // is sorted is the key and the entry's place, the names stay where the
+  // listing put them.
   struct Keyed {
     std::u16string key;
-    std::string name;
+    uint32_t entry;
     bool isFolder;
-    bool operator<(const Keyed& other) const {
-      return std::tie(key, name) < std::tie(other.key, other.name);
-    }
   };
+  bool complete = false;
+  std::vector<FolderEntry> entries = folderEntries(folder, &complete);
   std::vector<Keyed> keyed;
-  for (FolderEntry& entry : folderEntries(folder, complete)) {
+  keyed.reserve(entries.size());
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    const FolderEntry& entry = entries[i];
     if (!matchesFileMask(pattern, entry.name)) continue;
     bool isFolder = false;
     if (allEntries) {
@@ -939,28 +935,26 @@ std::vector<std::pair<std::string, bool>> PosixPlatform::listEntries(const std::
     } else if (entry.name[0] == '.' || entryKind(folder, entry) != DT_REG) {
       continue;
     }
-    keyed.push_back({foldedUnits(entry.name), std::move(entry.name), isFolder});
+    keyed.push_back({foldedUnits(entry.name), i, isFolder});
   }
-  std::sort(keyed.begin(), keyed.end());
-  listed.reserve(keyed.size());
-  for (Keyed& entry : keyed) listed.emplace_back(std::move(entry.name), entry.isFolder);
-  return listed;
+  std::sort(keyed.begin(), keyed.end(), [&entries](const Keyed& a, const Keyed& b) {
+    if (const int order = a.key.compare(b.key)) return order < 0;
+    return entries[a.entry].name < entries[b.entry].name;
+  });
+  for (const Keyed& entry : keyed) visit(entries[entry.entry].name, entry.isFolder);
+  return complete;
 }
 
 std::vector<std::string> PosixPlatform::listFolder(const std::string& mask, bool allEntries) {
   std::vector<std::string> names;
-  bool complete;
-  for (auto& [name, isFolder] : listEntries(mask, allEntries, &complete))
-    names.push_back(std::move(name));
+  listEntries(mask, allEntries,
+              [&names](std::string_view name, bool) { names.emplace_back(name); });
   return names;
 }
 
 bool PosixPlatform::visitFolder(const std::string& mask, bool allEntries,
                                 const FolderVisitor& visit) {
-  bool complete;
-  for (const auto& [name, isFolder] : listEntries(mask, allEntries, &complete))
-    visit(name, isFolder);
-  return complete;
+  return listEntries(mask, allEntries, visit);
 }
 
 std::optional<uint32_t> PosixPlatform::attributes(const std::string& path) {
