@@ -8,6 +8,13 @@
 include(GNUInstallDirs)
 file(RELATIVE_PATH VANTOREL_DATA_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}"
      "${CMAKE_INSTALL_FULL_DATADIR}/vantorel")
+# The screen module's folder, found the same way. A folder of its own below
+# the library folder: a shared object straight in lib/SOMETHING/ would make
+# CPack's package call ldconfig, which a private module needs no more than
+# lintian wants it.
+set(VANTOREL_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/vantorel/screen)
+file(RELATIVE_PATH VANTOREL_MODULE_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}"
+     "${CMAKE_INSTALL_PREFIX}/${VANTOREL_MODULE_DIR}")
 
 # The layer itself needs nothing beyond the C library; its tests run with
 # the other unit tests.
@@ -15,6 +22,17 @@ add_library(vantorel_posix_platform STATIC ${PROJECT_SOURCE_DIR}/src/platform/pl
 target_link_libraries(vantorel_posix_platform PUBLIC vantorel_core)
 if(TARGET vantorel_tests)
   target_link_libraries(vantorel_tests PRIVATE vantorel_posix_platform)
+endif()
+
+# The floors that scripts/bench-linux.sh measures the program against: a
+# minimal folder walker that writes the same playlist and starts the same
+# player, and a hello that only starts it. Compiled and linked as the
+# program's own code is, so that both sides start up alike.
+option(VANTOREL_BENCH_TOOLS "Build the baseline programs of scripts/bench-linux.sh" ON)
+if(VANTOREL_BENCH_TOOLS)
+  foreach(tool walker hello)
+    add_executable(${tool} ${PROJECT_SOURCE_DIR}/tests/bench/${tool}-posix.cc)
+  endforeach()
 endif()
 
 option(VANTOREL_LINUX_PROGRAM "Build the Linux program (needs FLTK 1.3 and fontconfig)" ON)
@@ -33,13 +51,40 @@ execute_process(COMMAND ${FLTK_CONFIG} --ldstaticflags OUTPUT_VARIABLE FLTK_STAT
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 separate_arguments(FLTK_STATIC_FLAGS UNIX_COMMAND "${FLTK_STATIC_FLAGS}")
 
-add_executable(vantorel ${PROJECT_SOURCE_DIR}/src/platform/main-posix.cc
-               ${PROJECT_SOURCE_DIR}/src/platform/platform-fltk.cc)
-target_include_directories(vantorel SYSTEM PRIVATE ${FLTK_INCLUDE_DIR})
-target_compile_definitions(vantorel PRIVATE VANTOREL_DATA_FROM_BIN="${VANTOREL_DATA_FROM_BIN}")
-target_link_libraries(vantorel PRIVATE vantorel_posix_platform ${FLTK_STATIC_FLAGS})
+# The program itself needs only the C and C++ libraries. Its screen is a
+# module of its own, vantorel-screen.so (platform-fltk.h), that the program
+# loads beside itself or from ../lib/vantorel/screen when something is to be shown:
+# FLTK linked into it statically, the X and font libraries that FLTK needs
+# loaded with it. Nothing of the module is seen from outside but its entry
+# point, so its copies of the shared code stay its own.
+add_executable(vantorel ${PROJECT_SOURCE_DIR}/src/platform/main-posix.cc)
+target_compile_definitions(vantorel PRIVATE VANTOREL_DATA_FROM_BIN="${VANTOREL_DATA_FROM_BIN}"
+                           VANTOREL_MODULE_FROM_BIN="${VANTOREL_MODULE_FROM_BIN}")
+target_link_libraries(vantorel PRIVATE vantorel_posix_platform ${CMAKE_DL_LIBS})
+# The C++ library is linked in as well: a run then loads the C and maths
+# libraries alone, instead of also libstdc++ and libgcc_s with their
+# relocations. The module keeps the shared libstdc++; what crosses
+# between the two (strings, vectors, functions of the dialog descriptions)
+# has the same layout in both, and memory goes through the one malloc.
+target_link_options(vantorel PRIVATE -static-libstdc++ -static-libgcc)
+
+# The module takes the code it shares with the program from the same static
+# libraries, which must be position-independent for it.
+set_target_properties(vantorel_core vantorel_posix_platform PROPERTIES
+                      POSITION_INDEPENDENT_CODE ON)
+add_library(vantorel_screen MODULE ${PROJECT_SOURCE_DIR}/src/platform/platform-fltk.cc)
+set_target_properties(vantorel_screen PROPERTIES PREFIX "" OUTPUT_NAME vantorel-screen
+                      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+target_include_directories(vantorel_screen SYSTEM PRIVATE ${FLTK_INCLUDE_DIR})
+target_link_libraries(vantorel_screen PRIVATE vantorel_posix_platform ${FLTK_STATIC_FLAGS})
+file(WRITE ${PROJECT_BINARY_DIR}/vantorel-screen.map
+     "{\n  global: vantorel_new_screen;\n  local: *;\n};\n")
+target_link_options(vantorel_screen PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined
+                    -Wl,--version-script=${PROJECT_BINARY_DIR}/vantorel-screen.map)
+add_dependencies(vantorel vantorel_screen)
 
 install(TARGETS vantorel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vantorel_screen LIBRARY DESTINATION ${VANTOREL_MODULE_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/package/linux/VNTRL.INI ${PROJECT_SOURCE_DIR}/package/VNTRL_Look.INI
         DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel)
 

@@ -24,10 +24,11 @@
 # Each timing is the wall-clock time of the whole `wine PROGRAM` command,
 # beside the processor time (user and system) of that process, the Wine
 # process that runs the program (the wine server's share is not in it); the
-# peak memory is that process's peak resident set size. All three are what
-# /usr/bin/time reports. After each run the script waits, untimed, until
-# the started player has run, so that runs do not overlap. Prints every run,
-# then the medians, the ratios of the medians and the load average.
+# peak memory is that process's peak resident set size. All three come from
+# wait4 in tests/bench/measure.c, to the microsecond and the KiB. After each
+# run the script waits, untimed, until the started player has run, so that
+# runs do not overlap. Prints every run, then the medians, the load average
+# and last the ratios of the medians.
 #
 #   scripts/bench-wine.sh [WINDOWS-BUILD-DIR] [--runs N] [--files N]
 #                         [--baseline OTHER-Vantorel.exe]
@@ -78,18 +79,23 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+"${CC:-cc}" -O2 -o "$work/measure" tests/bench/measure.c
 
 winenv_start_xvfb "$work/xvfb.log" || exit 1
 winenv_make_prefix "$work/prefix" "$work/wineboot.log" unmanaged || exit 1
 # One server for every run, as on a running desktop.
 wineserver -p
 
-python3 - "$root" "$win_build" "$WINEPREFIX/drive_c" "$runs" "$files" "$baseline" <<'EOF'
-import os, shutil, statistics, subprocess, sys, time
+python3 - "$root" "$win_build" "$WINEPREFIX/drive_c" "$runs" "$files" "$baseline" \
+        "$work/measure" <<'EOF'
+import shutil, sys, time
 from pathlib import Path
 
 root, win_build, drive_c = Path(sys.argv[1]), Path(sys.argv[2]), Path(sys.argv[3])
+sys.path.insert(0, str(root / "tests" / "bench"))
+import rounds  # noqa: E402
 runs, files, baseline = int(sys.argv[4]), int(sys.argv[5]), sys.argv[6]
+measure = sys.argv[7]
 
 bench = drive_c / "bench"
 tools = bench / "tools"
@@ -116,16 +122,7 @@ programs = {"": program_folder("prog", win_build / "Vantorel.exe")}
 if baseline:
     programs[" (baseline)"] = program_folder("prog-baseline", Path(baseline))
 
-# The tree: 100 files to a folder, ten album folders to an artist folder.
-made = 0
-leaf = 0
-while made < files:
-    folder = bench / "Media" / f"Artist {leaf // 10:02d}" / f"Album {leaf % 10}"
-    folder.mkdir(parents=True)
-    for i in range(min(100, files - made)):
-        (folder / f"Track {i:02d} \u00e9t\u00e9.mp3").touch()
-        made += 1
-    leaf += 1
+rounds.media_tree(bench / "Media", files)
 (bench / "one").mkdir()
 (bench / "one" / "song.mp3").touch()
 (bench / "walk").mkdir()
@@ -150,7 +147,7 @@ usage_file = bench / "usage"
 
 # Debian's `wine` is the 32-bit loader when wine32 is installed; it hands a
 # 64-bit program to the 64-bit loader in a process of its own, which
-# /usr/bin/time would not see. Each build is run by the loader of its kind.
+# measure would not see. Each build is run by the loader of its kind.
 def loader():
     data = (win_build / "Vantorel.exe").read_bytes()
     header = int.from_bytes(data[0x3C:0x40], "little")
@@ -165,18 +162,9 @@ def run(command, child):
     whole `wine` command."""
     if done.exists():
         done.unlink()
-    # /usr/bin/time reports on the wine process that it starts; taken from
-    # this script's own process, the peak would start from Python's.
-    started = time.perf_counter()
-    proc = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", str(usage_file), wine] +
-                          command, cwd=bench, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    seconds = time.perf_counter() - started
-    if proc.returncode != 0:
-        sys.exit(f"bench-wine: {' '.join(command)} exited with {proc.returncode}")
-    user, system, peak = usage_file.read_text().split()[-3:]
-    processor = float(user) + float(system)
-    peak = int(peak) / 1024
+    # measure reports on the wine process that it starts; taken from this
+    # script's own process, the peak would start from Python's.
+    figures = rounds.measured(measure, usage_file, [wine] + command, "bench-wine", cwd=bench)
     if child:
         deadline = time.monotonic() + 30
         while not done.exists():
@@ -184,7 +172,7 @@ def run(command, child):
                 sys.exit(f"bench-wine: {' '.join(command)} did not start the player")
             time.sleep(0.01)
         time.sleep(0.1)  # the player's process ends
-    return seconds, processor, peak
+    return figures
 
 # One untimed round: everything is in the caches, and the outputs agree.
 outputs = {}
@@ -201,46 +189,16 @@ lines = walked.count(b"\r\n")
 if lines != files:
     sys.exit(f"bench-wine: the walker wrote {lines} paths, not {files}")
 
-def load():
-    return open("/proc/loadavg").read().split()[:3]
-
-load_before = load()
-print(f"bench-wine: {files} files, {runs} rounds, {wine}, load average {' '.join(load_before)}")
-times = {name: [] for name, _, _ in variants}
-cpus = {name: [] for name, _, _ in variants}
-peaks = {name: [] for name, _, _ in variants}
-for round_ in range(runs):
-    # Each round starts with another variant, so that none always follows
-    # the same one.
-    shift = round_ % len(variants)
-    for name, command, child in variants[shift:] + variants[:shift]:
-        seconds, processor, peak = run(command, child)
-        times[name].append(seconds)
-        cpus[name].append(processor)
-        peaks[name].append(peak)
-        print(f"  round {round_ + 1:2} {name:<16} {seconds:7.3f} s  cpu {processor:6.2f} s "
-              f"{peak:6.1f} MiB", flush=True)
-load_after = load()
-
-median = {name: statistics.median(values) for name, values in times.items()}
-cpu = {name: statistics.median(values) for name, values in cpus.items()}
-peak = {name: statistics.median(values) for name, values in peaks.items()}
-print()
-print(f"{'medians of ' + str(runs):<16} {'wall':>9} {'min':>9} {'max':>9} {'cpu':>9} "
-      f"{'peak RSS':>10}")
-for name, _, _ in variants:
-    print(f"{name:<16} {median[name]:7.3f} s {min(times[name]):7.3f} s "
-          f"{max(times[name]):7.3f} s {cpu[name]:7.3f} s {peak[name]:6.1f} MiB")
-print()
-
-def ratio(a, b):
-    label = f"{a} / {b}:"
-    return (f"{label:<32} wall {median[a] / median[b]:.2f}x, "
-            f"cpu {cpu[a] / cpu[b]:.2f}x, peak {peak[a] / peak[b]:.2f}x")
-
+print(f"bench-wine: {files} files, {runs} rounds, {wine}, "
+      f"load average {' '.join(rounds.load())}")
+names = [name for name, _, _ in variants]
+by_name = {name: (command, child) for name, command, child in variants}
+figures, before, after = rounds.interleaved(names, runs, lambda name: run(*by_name[name]), "s")
+pairs = []
 for suffix in programs:
-    print(ratio("many" + suffix, "walker"))
-    print(ratio("many" + suffix, "walker+start"))
-    print(ratio("one" + suffix, "hello"))
-print(f"load average before {' '.join(load_before)}, after {' '.join(load_after)}")
+    pairs.append(("many" + suffix, "walker+start"))
+    if suffix:
+        pairs += [("many" + suffix, "walker"), ("one" + suffix, "hello")]
+rounds.summary(names, runs, figures, (before, after), "s",
+               pairs + [("many", "walker"), ("one", "hello")])
 EOF

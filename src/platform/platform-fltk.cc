@@ -731,3 +731,7 @@ int FltkScreen::messageBox(const std::string& text, const std::string& title, in
   if (answer == 0) answer = yesNo ? kButtonNo : kButtonOk;
   return answer;
 }
+
+extern "C" __attribute__((visibility("default"))) PosixScreen* vantorel_new_screen() {
+  return new FltkScreen;
+}

@@ -26,8 +26,7 @@ class FltkScreen : public PosixScreen {
   int messageBox(const std::string& text, const std::string& title, int style) override;
   int runDialog(const DialogDescription& dialog, const DialogHandler& handler) override;
   WorkArea workArea() override;
-  // Whether there is a display to show anything on.
-  bool available() { return ready(); }
+  bool available() override { return ready(); }
 
  private:
   // Opens the X display once; false when there is none (no DISPLAY, or the
@@ -35,5 +34,14 @@ class FltkScreen : public PosixScreen {
   bool ready();
   int state_ = 0;  // 0 not tried, 1 open, -1 no display
 };
+
+// The screen lives in a module of its own, loaded by the program only when a
+// message or a dialog is to be shown: the X, font and FLTK libraries are then
+// loaded with it, and a run that shows nothing starts without them. The
+// module's one entry point makes a new FltkScreen, which the caller owns.
+constexpr const char* kScreenModuleName = "vantorel-screen.so";
+constexpr const char* kScreenModuleEntry = "vantorel_new_screen";
+extern "C" PosixScreen* vantorel_new_screen();
+using NewScreenFunction = PosixScreen* (*)();
 
 #endif  // VANTOREL_PLATFORM_PLATFORM_FLTK_H_

@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <tuple>
 
 #include "text/text.h"
 #include "text/utf8.h"
@@ -43,16 +42,29 @@ constexpr const char* kProgramName = "vantorel";
 // time, by Unicode's simple mapping (surrogates stay as they are).
 std::u16string foldedUnits(const std::string& name) {
   static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  std::u16string units = utf16FromUtf8(name);
-  for (char16_t& unit : units) {
-    if (unit >= 0xD800 && unit <= 0xDFFF) continue;
-    if (unit < 0x80) {
-      if (unit >= 'a' && unit <= 'z') unit = static_cast<char16_t>(unit - 'a' + 'A');
+  std::u16string units;
+  units.reserve(name.size());
+  for (size_t i = 0; i < name.size();) {
+    const unsigned char byte = static_cast<unsigned char>(name[i]);
+    if (byte < 0x80) {
+      units.push_back(static_cast<char16_t>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte));
+      ++i;
       continue;
     }
-    if (!unicode) continue;
-    const wint_t upper = towupper_l(static_cast<wint_t>(unit), unicode);
-    if (upper <= 0xFFFF) unit = static_cast<char16_t>(upper);
+    // As utf16FromUtf8 gives it (ill-formed bytes as U+FFFD); a pair of
+    // surrogates stays as it is.
+    char32_t c = nextCharacter(name, i);
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+      continue;
+    }
+    if (unicode) {
+      const wint_t upper = towupper_l(static_cast<wint_t>(c), unicode);
+      if (upper <= 0xFFFF) c = static_cast<char32_t>(upper);
+    }
+    units.push_back(static_cast<char16_t>(c));
   }
   return units;
 }
@@ -513,8 +525,12 @@ void cleanForExec(int keep) {
 
 // Starts argv detached from this process: in a session of its own, with the
 // standard streams on /dev/null and nothing else of this process (see
-// cleanForExec), and not waited for (an intermediate process that ends at
-// once leaves it to init). False when it could not be started.
+// cleanForExec), and not waited for: this process ends soon after, and the
+// started one is left to init then. (An intermediate process that ends at
+// once would hand it to init at once, for the price of a second fork and a
+// wait for the first one's end, in every run.) Only the exec is waited for,
+// through the report pipe, which the exec closes. False when it could not
+// be started.
 bool spawnDetached(const std::vector<std::string>& argv) {
   std::vector<char*> pointers;
   for (const std::string& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
@@ -544,8 +560,6 @@ bool spawnDetached(const std::vector<std::string>& argv) {
   if (child == 0) {
     close(report[0]);
     setsid();
-    const pid_t grandchild = fork();
-    if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
     const int null = open("/dev/null", O_RDWR);
     if (null >= 0) {
       dup2(null, 0);
@@ -560,17 +574,18 @@ bool spawnDetached(const std::vector<std::string>& argv) {
     _exit(127);
   }
   close(report[1]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
   int error = 0;
   ssize_t got;
   do {
     got = read(report[0], &error, sizeof error);
   } while (got < 0 && errno == EINTR);
   close(report[0]);
-  const bool forked = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return forked && got == 0;
+  if (got > 0) {
+    // The exec failed: the child ends at once, and is reaped.
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  return got == 0;
 }
 
 }  // namespace
@@ -887,35 +902,32 @@ std::string PosixPlatform::commandLine() {
 
 // The entries that listFolder gives, with whether each is a folder (told by
 // the listing where it can, so that a walk asks nothing per file).
-std::vector<std::pair<std::string, bool>> PosixPlatform::listEntries(const std::string& mask,
-                                                                      bool allEntries,
-                                                                      bool* complete) {
-  std::vector<std::pair<std::string, bool>> listed;
-  *complete = false;
+bool PosixPlatform::listEntries(const std::string& mask, bool allEntries,
+                                const FolderVisitor& visit) {
   const size_t cut = mask.rfind('/');
-  if (cut == std::string::npos) return listed;
+  if (cut == std::string::npos) return false;
   const std::string pattern = mask.substr(cut + 1);
   const std::string folder = resolve(mask.substr(0, cut + 1));
-  if (pattern.empty()) return listed;
+  if (pattern.empty()) return false;
   struct stat info;
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return listed;
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
   // A folder reached again through a symbolic link (a loop, or two selected
   // names for one folder) is listed once.
-  if (allEntries && !listedFolders_.insert({info.st_dev, info.st_ino}).second) {
-    *complete = true;
-    return listed;
-  }
-  // Each name is upper-cased once, then sorted by that and its bytes.
+  if (allEntries && !listedFolders_.insert({info.st_dev, info.st_ino}).second) return true;
+  // Each name is upper-cased once, then sorted by that and its bytes; what
+  // is sorted is the key and the entry's place, the names stay where the
+  // listing put them.
   struct Keyed {
     std::u16string key;
-    std::string name;
+    uint32_t entry;
     bool isFolder;
-    bool operator<(const Keyed& other) const {
-      return std::tie(key, name) < std::tie(other.key, other.name);
-    }
   };
+  bool complete = false;
+  std::vector<FolderEntry> entries = folderEntries(folder, &complete);
   std::vector<Keyed> keyed;
-  for (FolderEntry& entry : folderEntries(folder, complete)) {
+  keyed.reserve(entries.size());
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    const FolderEntry& entry = entries[i];
     if (!matchesFileMask(pattern, entry.name)) continue;
     bool isFolder = false;
     if (allEntries) {
@@ -923,28 +935,26 @@ std::vector<std::pair<std::string, bool>> PosixPlatform::listEntries(const std::
     } else if (entry.name[0] == '.' || entryKind(folder, entry) != DT_REG) {
       continue;
     }
-    keyed.push_back({foldedUnits(entry.name), std::move(entry.name), isFolder});
+    keyed.push_back({foldedUnits(entry.name), i, isFolder});
   }
-  std::sort(keyed.begin(), keyed.end());
-  listed.reserve(keyed.size());
-  for (Keyed& entry : keyed) listed.emplace_back(std::move(entry.name), entry.isFolder);
-  return listed;
+  std::sort(keyed.begin(), keyed.end(), [&entries](const Keyed& a, const Keyed& b) {
+    if (const int order = a.key.compare(b.key)) return order < 0;
+    return entries[a.entry].name < entries[b.entry].name;
+  });
+  for (const Keyed& entry : keyed) visit(entries[entry.entry].name, entry.isFolder);
+  return complete;
 }
 
 std::vector<std::string> PosixPlatform::listFolder(const std::string& mask, bool allEntries) {
   std::vector<std::string> names;
-  bool complete;
-  for (auto& [name, isFolder] : listEntries(mask, allEntries, &complete))
-    names.push_back(std::move(name));
+  listEntries(mask, allEntries,
+              [&names](std::string_view name, bool) { names.emplace_back(name); });
   return names;
 }
 
 bool PosixPlatform::visitFolder(const std::string& mask, bool allEntries,
                                 const FolderVisitor& visit) {
-  bool complete;
-  for (const auto& [name, isFolder] : listEntries(mask, allEntries, &complete))
-    visit(name, isFolder);
-  return complete;
+  return listEntries(mask, allEntries, visit);
 }
 
 std::optional<uint32_t> PosixPlatform::attributes(const std::string& path) {
@@ -1029,8 +1039,21 @@ bool PosixPlatform::writeFileInPieces(const std::string& path,
                                       const std::function<void(const ContentSink&)>& produce) {
   return replaceFileWith(resolve(path), [&](int fd) {
     bool ok = true;
+    // A long file goes to the disk while the rest is made: each MiB written
+    // is handed to the disk at once, without waiting, so that the flush at
+    // the end (replaceFileWith) has little left to wait for.
+    constexpr off_t kEarlyFlush = off_t{1} << 20;
+    off_t written = 0, handed = 0;
     produce([&](std::string_view piece) {
-      if (ok) ok = writeAll(fd, piece.data(), piece.size());
+      if (!ok) return;
+      ok = writeAll(fd, piece.data(), piece.size());
+      written += static_cast<off_t>(piece.size());
+#ifdef SYNC_FILE_RANGE_WRITE
+      if (ok && written - handed >= kEarlyFlush) {
+        sync_file_range(fd, handed, written - handed, SYNC_FILE_RANGE_WRITE);
+        handed = written;
+      }
+#endif
     });
     return ok;
   });

@@ -56,6 +56,8 @@ struct PosixScreen {
   virtual int messageBox(const std::string& text, const std::string& title, int style) = 0;
   virtual int runDialog(const DialogDescription& dialog, const DialogHandler& handler) = 0;
   virtual WorkArea workArea() = 0;
+  // Whether there is a display to show anything on.
+  virtual bool available() = 0;
 };
 
 // What the layer takes from the process and its environment.
@@ -152,10 +154,9 @@ class PosixPlatform : public Platform {
   // name that does not exist as written is matched without regard to case.
   std::string resolve(const std::string& path);
   std::string programFolder();
-  // The entries listFolder gives, each with whether it is a folder;
-  // *complete: whether the folder was listed to its end.
-  std::vector<std::pair<std::string, bool>> listEntries(const std::string& mask, bool allEntries,
-                                                        bool* complete);
+  // Hands visit the entries listFolder gives, in their order, each with
+  // whether it is a folder; true when the folder was listed to its end.
+  bool listEntries(const std::string& mask, bool allEntries, const FolderVisitor& visit);
 
   PosixEnvironment environment_;
   PosixScreen* screen_;

@@ -22,20 +22,34 @@ bool startsWithCaseBlind(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+// Which bytes a URI path takes as they are: the unreserved ones and "/".
+struct PlainBytes {
+  bool plain[256] = {};
+  PlainBytes() {
+    for (int c = 0; c < 256; ++c) plain[c] = isUnreserved(static_cast<unsigned char>(c)) || c == '/';
+  }
+};
+const PlainBytes kPlainBytes;
+
 // backslashes: "\" separates names and becomes "/"; else it is encoded.
+// The bytes that stay as they are go on in runs.
 void appendPercentEncoded(std::string& out, std::string_view text, bool backslashes) {
   static const char kDigits[] = "0123456789ABCDEF";
-  for (char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (isUnreserved(c) || c == '/') {
-      out += ch;
-    } else if (c == '\\' && backslashes) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t plain = at;
+    while (plain < text.size() && kPlainBytes.plain[static_cast<unsigned char>(text[plain])])
+      ++plain;
+    out.append(text.data() + at, plain - at);
+    if (plain == text.size()) break;
+    const unsigned char c = static_cast<unsigned char>(text[plain]);
+    if (c == '\\' && backslashes) {
       out += '/';
     } else {
-      out += '%';
-      out += kDigits[c >> 4];
-      out += kDigits[c & 0xF];
+      const char escape[3] = {'%', kDigits[c >> 4], kDigits[c & 0xF]};
+      out.append(escape, 3);
     }
+    at = plain + 1;
   }
 }
 
@@ -63,26 +77,29 @@ std::optional<std::string> percentDecoded(std::string_view text, char separator)
 
 }  // namespace
 
-std::string fileUri(std::string_view entry, char separator) {
-  std::string uri;
-  uri.reserve(entry.size() + 16);
+void appendFileUri(std::string& uri, std::string_view entry, char separator) {
   if (separator == '/') {
-    uri = "file://";
+    uri += "file://";
     if (entry.empty() || entry[0] != '/') uri += '/';
     appendPercentEncoded(uri, entry, false);
-    return uri;
+    return;
   }
   if (entry.size() >= 2 && entry[0] == '\\' && entry[1] == '\\') {
-    uri = "file:";  // a UNC path: its server becomes the URI's authority
+    uri += "file:";  // a UNC path: its server becomes the URI's authority
     appendPercentEncoded(uri, entry, true);
-    return uri;
+    return;
   }
-  uri = "file:///";
+  uri += "file:///";
   if (entry.size() >= 2 && isDriveLetter(entry[0]) && entry[1] == ':') {
     uri.append(entry.substr(0, 2));
     entry.remove_prefix(2);
   }
   appendPercentEncoded(uri, entry, true);
+}
+
+std::string fileUri(std::string_view entry, char separator) {
+  std::string uri;
+  appendFileUri(uri, entry, separator);
   return uri;
 }
 

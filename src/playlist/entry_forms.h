@@ -14,6 +14,8 @@
 // UTF-8 text but the unreserved characters, "/" and a drive letter's ":" is
 // percent-encoded with upper-case digits.
 std::string fileUri(std::string_view entry, char separator = '\\');
+// The same appended to uri.
+void appendFileUri(std::string& uri, std::string_view entry, char separator = '\\');
 
 // The path a "file:" URI names (the scheme in any case), the inverse of
 // fileUri. Every form of a local or network file that RFC 8089 allows is

@@ -11,7 +11,7 @@ namespace {
 // hold) would end the line and give the player a wrong entry, so each
 // becomes "?". Names without one are handed back as they are.
 std::string_view oneLine(std::string_view name, std::string& scratch) {
-  if (name.find_first_of("\r\n") == std::string_view::npos) return name;
+  if (!holdsLineBreak(name)) return name;
   scratch.assign(name);
   for (char& c : scratch)
     if (c == '\r' || c == '\n') c = '?';
@@ -125,7 +125,7 @@ void appendCodeLine(std::string& out, const CodeLineParts& parts, std::string_vi
         if (style.verbatim)
           out.append(uriEntry);
         else
-          out.append(fileUri(uriEntry, style.separator));
+          appendFileUri(out, uriEntry, style.separator);
         break;
       case Kind::Counter:
         out.append(decimal(static_cast<long long>(counter)));

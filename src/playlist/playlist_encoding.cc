@@ -10,7 +10,8 @@ namespace {
 
 std::string withoutNul(std::string_view text) {
   std::string out(text);
-  out.erase(std::remove(out.begin(), out.end(), '\0'), out.end());
+  if (text.find('\0') != std::string_view::npos)
+    out.erase(std::remove(out.begin(), out.end(), '\0'), out.end());
   return out;
 }
 

@@ -28,7 +28,7 @@ RetainedEntry retainedEntry(std::string cut, bool xmlEscaped, bool fileUris, cha
 }
 
 EntryText PlaylistEntries::at(size_t i, std::string& scratch) const {
-  const size_t number = order[i];
+  const size_t number = order.empty() ? i : order[i];
   const size_t fileCount = files ? files->size() : 0;
   if (number < fileCount) return {files->path(number, scratch), false};
   const RetainedEntry& entry = texts[number - fileCount];
@@ -42,21 +42,20 @@ PlaylistEntries mergeEntries(const FileSet& newFiles, std::vector<RetainedEntry>
   entries.texts = std::move(retained);
   const uint32_t fileCount = static_cast<uint32_t>(newFiles.size());
   const uint32_t retainedCount = static_cast<uint32_t>(entries.texts.size());
-  entries.order.reserve(size_t{fileCount} + retainedCount);
-  auto appendFiles = [&] {
-    for (uint32_t i = 0; i < fileCount; ++i) entries.order.push_back(i);
-  };
-  auto appendRetained = [&] {
-    for (uint32_t i = 0; i < retainedCount; ++i) entries.order.push_back(fileCount + i);
-  };
-  if (appendPosition == AppendPosition::BeforeOld) {
-    appendFiles();
-    appendRetained();
-  } else {
-    appendRetained();
-    appendFiles();
-  }
+  entries.count = size_t{fileCount} + retainedCount;
+  // The new files before the old entries: every position has its own number.
+  if (appendPosition == AppendPosition::BeforeOld || retainedCount == 0 || fileCount == 0)
+    return entries;
+  entries.order.reserve(entries.count);
+  for (uint32_t i = 0; i < retainedCount; ++i) entries.order.push_back(fileCount + i);
+  for (uint32_t i = 0; i < fileCount; ++i) entries.order.push_back(i);
   return entries;
+}
+
+void PlaylistEntries::spellOutOrder() {
+  if (!order.empty() || count == 0) return;
+  order.reserve(count);
+  for (size_t i = 0; i < count; ++i) order.push_back(static_cast<uint32_t>(i));
 }
 
 ShuffleRandom seedShuffle(uint32_t clock) {

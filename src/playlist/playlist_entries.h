@@ -41,11 +41,17 @@ RetainedEntry retainedEntry(std::string cut, bool xmlEscaped, bool fileUris, cha
 struct PlaylistEntries {
   const FileSet* files = nullptr;
   std::vector<RetainedEntry> texts;
+  // The number of each position; empty while every position has its own
+  // number (the new files alone, or the new files before the old ones), so
+  // that a large selection needs no second list of its size.
   std::vector<uint32_t> order;
+  size_t count = 0;
 
-  size_t size() const { return order.size(); }
+  size_t size() const { return count; }
   // The entry at position i; its text may be put together in scratch.
   EntryText at(size_t i, std::string& scratch) const;
+  // Fills order, so that positions can be given other numbers.
+  void spellOutOrder();
 };
 
 // The playlist entries in merge order: without retained entries the new

@@ -44,6 +44,41 @@ TEST(PlaylistEntriesTest, AddsTheNewFilesBeforeOrAfterTheRetainedEntries) {
   }
 }
 
+// Positions read straight from the file set and the texts, and the same
+// after the order is spelt out (before a shuffle or a short path moves one).
+TEST(PlaylistEntriesTest, EveryPositionNamesTheRightEntryWithOrWithoutAnOrderList) {
+  const FileSet files = {"/new/a.mp3", "/new/b.mp3", "/new/c.mp3"};
+  const FileSet none;
+  const struct {
+    const char* name;
+    const FileSet* files;
+    std::vector<std::string> retained;
+    AppendPosition position;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"new only", &files, {}, AppendPosition::AfterOld,
+       {"/new/a.mp3", "/new/b.mp3", "/new/c.mp3"}},
+      {"new before old", &files, {"old 1", "old 2"}, AppendPosition::BeforeOld,
+       {"/new/a.mp3", "/new/b.mp3", "/new/c.mp3", "old 1", "old 2"}},
+      {"new after old", &files, {"old 1", "old 2"}, AppendPosition::AfterOld,
+       {"old 1", "old 2", "/new/a.mp3", "/new/b.mp3", "/new/c.mp3"}},
+      {"old only", &none, {"old 1", "old 2"}, AppendPosition::AfterOld, {"old 1", "old 2"}},
+      {"nothing", &none, {}, AppendPosition::BeforeOld, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<RetainedEntry> retained;
+    for (const std::string& text : c.retained) retained.push_back({text, true});
+    PlaylistEntries entries = mergeEntries(*c.files, std::move(retained), c.position);
+    for (int spelt = 0; spelt < 2; ++spelt) {
+      if (spelt) entries.spellOutOrder();
+      std::vector<std::string> got;
+      std::string scratch;
+      for (size_t i = 0; i < entries.size(); ++i) got.emplace_back(entries.at(i, scratch).text);
+      EXPECT_EQ(got, c.want) << c.name << (spelt ? ", order spelt out" : "");
+    }
+  }
+}
+
 TEST(PlaylistEntriesTest, ShuffleKeepsEveryEntryAndFollowsTheClock) {
   Files files;
   for (int i = 1; i <= 40; ++i) files.push_back("C:\\" + std::to_string(i) + ".mp3");

@@ -89,7 +89,7 @@ PlaylistFit fitEntriesToPlaylist(Platform& platform, PlaylistEncoding encoding, 
     const auto [entry, verbatim] = entries.at(i, scratch);
     // Where the lines write the paths as text, a path they cannot hold
     // names no file; a name (a title) they mend goes untold.
-    const bool noLine = entry.find_first_of("\r\n") != std::string_view::npos ||
+    const bool noLine = holdsLineBreak(entry) ||
                         (encoding == PlaylistEncoding::Utf16 && !isValidUtf8(entry));
     if (noLine) {
       if (writesPaths && fit.unwritable++ == 0) fit.firstUnwritable = std::string(entry);
@@ -100,6 +100,7 @@ PlaylistFit fitEntriesToPlaylist(Platform& platform, PlaylistEncoding encoding, 
         verbatim ? std::nullopt : platform.shortPath(std::string(entry));
     if (shortForm && fitsCodePage(platform, *shortForm)) {
       entries.texts.push_back({std::move(*shortForm), false});
+      entries.spellOutOrder();
       entries.order[i] = static_cast<uint32_t>(fileCount + entries.texts.size() - 1);
       continue;
     }
@@ -149,6 +150,7 @@ bool writePlaylist(RunState& run) {
     fit = fitEntriesToPlaylist(run.platform, profile.encoding, writesPaths, entries);
   if (run.options.shuffle == OrderChoice::Shuffled) {
     ShuffleRandom random = seedShuffle(run.platform.timeOfDay());
+    entries.spellOutOrder();
     shuffleEntries(entries.order, random);
   }
   // One write of the whole content, made and handed over piece by piece:

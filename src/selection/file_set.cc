@@ -30,6 +30,7 @@ void FileSet::clear() {
   names_.clear();
   folders_.clear();
   runs_.clear();
+  lastRun_ = 0;
 }
 
 void FileSet::add(std::string_view folder, std::string_view name) {
@@ -89,10 +90,18 @@ std::string_view FileSet::name(size_t i) const {
 }
 
 const std::string& FileSet::folderOf(size_t i) const {
+  const auto holds = [this, i](size_t run) {
+    return run < runs_.size() && runs_[run].first <= i &&
+           (run + 1 == runs_.size() || i < runs_[run + 1].first);
+  };
+  if (holds(lastRun_)) return folders_[runs_[lastRun_].folder];
+  if (holds(lastRun_ + 1)) return folders_[runs_[++lastRun_].folder];
   // The last run that starts at or before i.
   auto run = std::upper_bound(runs_.begin(), runs_.end(), i,
                               [](size_t index, const FolderRun& r) { return index < r.first; });
-  return folders_[run == runs_.begin() ? 0 : std::prev(run)->folder];
+  if (run == runs_.begin()) return folders_[0];
+  lastRun_ = static_cast<size_t>(std::prev(run) - runs_.begin());
+  return folders_[runs_[lastRun_].folder];
 }
 
 std::string_view FileSet::path(size_t i, std::string& scratch) const {

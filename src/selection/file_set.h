@@ -57,6 +57,9 @@ class FileSet {
   std::vector<uint32_t> names_;
   std::vector<std::string> folders_;  // [0] is "" (a path stored whole)
   std::vector<FolderRun> runs_;
+  // The run of the last file looked up: files are mostly looked up in
+  // their order, so the next one is in that run or the one after it.
+  mutable size_t lastRun_ = 0;
 
   std::string_view name(size_t i) const;
   const std::string& folderOf(size_t i) const;

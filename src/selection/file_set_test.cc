@@ -45,6 +45,35 @@ TEST(FileSetTest, KeepsThePathsInTheirOrder) {
   EXPECT_EQ(files, (Files{"C:\\x\\y"}));
 }
 
+// Files are mostly looked up in their order, which the set makes quick; any
+// other order (a shuffle, backwards, the same file twice, jumps over whole
+// folders, a file stored whole between folders) gives the same paths.
+TEST(FileSetTest, LooksUpPathsInAnyOrder) {
+  FileSet files;
+  Files want;
+  for (int folder = 0; folder < 6; ++folder) {
+    const std::string name = "C:\\f" + std::to_string(folder) + "\\";
+    for (int file = 0; file < folder % 3 + 1; ++file) {
+      files.add(name, std::to_string(file) + ".mp3");
+      want.push_back(name + std::to_string(file) + ".mp3");
+    }
+    if (folder == 2) {
+      files.add("D:\\whole.mp3");
+      want.push_back("D:\\whole.mp3");
+    }
+  }
+  ASSERT_EQ(files.size(), want.size());
+  std::vector<size_t> orders[4];
+  for (size_t i = 0; i < want.size(); ++i) orders[0].push_back(i);
+  for (size_t i = want.size(); i-- > 0;) orders[1].push_back(i);
+  for (size_t i = 0; i < want.size(); ++i) orders[2].push_back((i * 7) % want.size());
+  orders[3] = {0, 0, want.size() - 1, 1, want.size() - 1, 4, 4, 3, 12, 2, 5, 6};
+  for (const std::vector<size_t>& order : orders) {
+    std::string scratch;
+    for (size_t i : order) EXPECT_EQ(files.path(i, scratch), want[i]) << i;
+  }
+}
+
 TEST(FileSetTest, NamesOfEveryLengthAndByte) {
   // Lengths around the steps of the stored length and around the block
   // size, bytes of every value.

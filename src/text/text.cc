@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 std::string trimSpaces(std::string_view text) {
   size_t begin = text.find_first_not_of(' ');
@@ -30,6 +31,13 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
   }
   out.append(text.substr(pos));
   return out;
+}
+
+bool holdsLineBreak(std::string_view text) {
+  // Two searches for one byte each, which the C library does many bytes at
+  // a time.
+  return !text.empty() && (std::memchr(text.data(), '\n', text.size()) != nullptr ||
+                           std::memchr(text.data(), '\r', text.size()) != nullptr);
 }
 
 std::vector<std::string> splitLines(std::string_view text) {

@@ -57,6 +57,24 @@ TEST(TextTest, SplitsLinesAtCrOrCrLfOnly) {
   for (const Case& c : cases) EXPECT_EQ(splitLines(c.text), c.lines) << c.text;
 }
 
+TEST(TextTest, FindsALineBreakByteAnywhere) {
+  const struct {
+    std::string_view text;
+    bool holds;
+  } kCases[] = {
+      {"", false},
+      {"plain name.mp3", false},
+      {"\r", true},
+      {"\n", true},
+      {"new\nline.mp3", true},
+      {"ends in CR\r", true},
+      {"\rstarts with CR", true},
+      {std::string_view("nul\0inside", 11), false},
+      {"\xC3\xA9t\xC3\xA9 \x0B\x0C\x85", false},  // other breaks of other rules are no CR or LF
+  };
+  for (const auto& c : kCases) EXPECT_EQ(holdsLineBreak(c.text), c.holds) << c.text;
+}
+
 TEST(TextTest, ReadsDecimalNumbersUpToTheFirstForeignCharacter) {
   struct Case {
     const char* text;

@@ -1038,6 +1038,34 @@ def test_renames_are_flushed_with_their_folder(suite):
     equal(sorted(renamed), ["Deutsch.LNG", "VNTRLlaylist.m3u8"], "files renamed")
 
 
+def test_the_screen_is_loaded_only_for_what_is_shown(suite):
+    """A direct run that shows nothing opens neither the screen module nor
+    the X, font and FLTK libraries; a run that shows a message loads the
+    module from the installation and the message box shows."""
+    case = Case(suite, "screen-module")
+    case.user_folder()
+    mpv = case.stand_in("mpv")
+    case.stand_in("xdg-open")  # the editor that the message's OK opens
+    listed = case.list_file(case.media(["a.mp3"]))
+    runs = {}
+    for name, mode in (("quiet", "mpv"), ("message", "NO SUCH")):
+        trace = case.logs / f"strace-{name}.txt"
+        case.start(command=["strace", "-f", "-qq", "-o", str(trace), "-e", "trace=openat",
+                            str(suite.program), f"{mode}:{listed}"])
+        if name == "message":
+            case.message()
+            case.screen.key("Return")
+        case.finish()
+        opened = re.findall(r'openat\([^"]*"([^"]*)"[^)]*\)\s+= \d+', trace.read_text())
+        runs[name] = [path for path in opened
+                      if re.search(r"vantorel-screen\.so|libX11|libfontconfig|libXft", path)]
+    case.recorded(mpv)
+    equal(runs["quiet"], [], "libraries opened by a run that shows nothing")
+    check(any(path.endswith("/lib/vantorel/screen/vantorel-screen.so") for path in runs["message"]),
+          f"the installed module not opened for a message: {runs['message']}")
+    check(any("libX11" in path for path in runs["message"]), "libX11 not loaded for a message")
+
+
 def test_files_option_help_and_version(suite):
     """vantorel --files MODE FILE...: the named files and folders go into the
     playlist as a list file's lines would, and mpv plays them; --help prints
@@ -1164,6 +1192,8 @@ def test_quotes_in_the_program_folder_reach_the_player_and_the_editor(suite):
     folder = case.dir / 'q "x" dir'
     folder.mkdir()
     shutil.copy(suite.program, folder / "vantorel")
+    # The screen module goes with the program, as in every portable folder.
+    shutil.copy(next(suite.prefix.glob("lib*/**/vantorel-screen.so")), folder)
     shutil.copytree(suite.share / "Language", folder / "Language")
     shutil.copy(suite.share / "Language" / "English.LNG", folder / "Default.LNG")
     shutil.copy(suite.share / "VNTRL_Look.INI", folder / "VNTRL_Look.INI")
@@ -1200,6 +1230,7 @@ TESTS = [
     test_without_proc_the_program_finds_itself_by_its_name,
     test_no_folder_for_the_users_files,
     test_renames_are_flushed_with_their_folder,
+    test_the_screen_is_loaded_only_for_what_is_shown,
     test_files_option_help_and_version,
     test_desktop_entry_through_gio_launch,
     test_double_commander_quoted_parameter_in_a_folder_with_a_space,
