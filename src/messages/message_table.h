@@ -21,13 +21,15 @@ constexpr const char* kAutomationTitle = "Vantorel Automation";
 // on an old playlist line ([^READER^]). Then the failures that change what
 // the player gets ([^PLAYLIST^] the playlist's path): the playlist could not
 // be written; [^NUMBER^] folders could not be listed completely, the first
-// being [^FOLDER^]; the old playlist to add to could not be read.
+// being [^FOLDER^]; the old playlist to add to could not be read; names
+// that no line of the playlist can hold ([^NUMBER^], the first [^FILE^]).
 constexpr int kMessageUntrueEntries = 60;
 constexpr int kMessageBadEscape = 61;
 constexpr int kMessageReadBackTooMuchWork = 62;
 constexpr int kMessagePlaylistNotWritten = 63;
 constexpr int kMessageIncompleteFolders = 64;
 constexpr int kMessageOldPlaylistUnread = 65;
+constexpr int kMessageUnwritableEntries = 66;
 
 // Texts longer than this (in bytes) are cut, at a character boundary: a
 // message box is no place for more, and a language line of placeholders

@@ -19,7 +19,6 @@
 #include <tuple>
 
 #include "text/utf8.h"
-#include "text/windows_code_pages.h"
 
 extern char** environ;
 
@@ -669,12 +668,13 @@ bool PosixPlatform::startProcess(const std::string& commandLine, int showState) 
 
 std::optional<std::string> PosixPlatform::shortPath(const std::string&) { return std::nullopt; }
 
-std::string PosixPlatform::ansiToUtf8(std::string_view bytes) {
-  return codePageToUtf8(kUtf8CodePage, bytes);
-}
+// Names are bytes here: what is no UTF-8 stays as it is both ways, so that a
+// file named in another encoding is found and written under its own name.
+std::string PosixPlatform::ansiToUtf8(std::string_view bytes) { return std::string(bytes); }
 
 std::string PosixPlatform::ansiFromUtf8(std::string_view text, bool* exact) {
-  return utf8ToCodePage(kUtf8CodePage, text, exact);
+  if (exact) *exact = true;
+  return std::string(text);
 }
 
 uint32_t PosixPlatform::timeOfDay() {

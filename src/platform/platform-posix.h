@@ -6,7 +6,9 @@
 // end their lines at a lone LF; the editor is xdg-open; a player named by a
 // bare name is looked up in PATH. There is no registry, no Windows or System
 // folder and no short name: those ask for nothing and get nothing. The "code
-// page" of names and texts is UTF-8.
+// page" of names and texts is UTF-8, and names are bytes: bytes that are no
+// UTF-8 (a name written in another encoding) are kept as they are, so that a
+// name read from a list file or an old playlist names the same file.
 //
 // The program folder:
 // - Portable mode: a VNTRL.INI beside the executable makes the executable's

@@ -596,5 +596,9 @@ TEST(PosixPrograms, WhatLinuxDoesNotHave) {
   bool exact = false;
   EXPECT_EQ(layer.ansiFromUtf8("\xD0\x96\xE4\xB8\xAD", &exact), "\xD0\x96\xE4\xB8\xAD");
   EXPECT_TRUE(exact);
-  EXPECT_EQ(layer.ansiToUtf8("a\xFF"), "a\xEF\xBF\xBD");
+  // Names are bytes: what is no UTF-8 is kept both ways, and exactly.
+  EXPECT_EQ(layer.ansiToUtf8("caf\xE9"), "caf\xE9");
+  exact = false;
+  EXPECT_EQ(layer.ansiFromUtf8("caf\xE9", &exact), "caf\xE9");
+  EXPECT_TRUE(exact);
 }

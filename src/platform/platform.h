@@ -248,7 +248,9 @@ struct Platform {
   // Bytes in the active ANSI code page as UTF-8 (what the system does not
   // define becomes U+FFFD), and UTF-8 as such bytes: a character that the
   // code page cannot hold becomes "?" and sets *exact to false (exact may be
-  // null). No best-fit characters are substituted.
+  // null). No best-fit characters are substituted. A system whose names are
+  // bytes in UTF-8 (Linux) keeps bytes that are no UTF-8 as they are, both
+  // ways, since they name files all the same.
   virtual std::string ansiToUtf8(std::string_view bytes) = 0;
   virtual std::string ansiFromUtf8(std::string_view text, bool* exact) = 0;
   // A clock value to seed a random generator with.

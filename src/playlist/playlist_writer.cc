@@ -13,6 +13,7 @@
 #include "playlist/read_back.h"
 #include "run/run_state.h"
 #include "text/text.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -284,18 +285,33 @@ std::string playlistContent(Platform& platform, const PlayerProfile& profile,
   return content;
 }
 
-AnsiFit fitEntriesToCodePage(Platform& platform, PlaylistEntries& entries) {
-  AnsiFit fit;
+PlaylistFit fitEntriesToPlaylist(Platform& platform, int unicodeMode, PlaylistEntries& entries) {
+  PlaylistFit fit;
   std::string scratch;
+  const size_t fileCount = entries.files ? entries.files->size() : 0;
+  auto replace = [&](size_t i, std::string text) {
+    entries.texts.push_back({std::move(text), false});
+    entries.order[i] = static_cast<uint32_t>(fileCount + entries.texts.size() - 1);
+  };
   for (size_t i = 0; i < entries.size(); ++i) {
     const auto [entry, verbatim] = entries.at(i, scratch);
-    if (fitsCodePage(platform, entry)) continue;
+    if (entry.find_first_of("\r\n") != std::string_view::npos) {
+      if (fit.unwritable++ == 0) fit.firstUnwritable = std::string(entry);
+      std::string mended(entry);
+      for (char& c : mended)
+        if (c == '\r' || c == '\n') c = '?';
+      replace(i, std::move(mended));
+      continue;
+    }
+    if (unicodeMode == kPlaylistUtf16 && !isValidUtf8(entry)) {
+      if (fit.unwritable++ == 0) fit.firstUnwritable = std::string(entry);
+      continue;
+    }
+    if (unicodeMode != kPlaylistAnsi || fitsCodePage(platform, entry)) continue;
     std::optional<std::string> shortForm =
         verbatim ? std::nullopt : platform.shortPath(std::string(entry));
     if (shortForm && fitsCodePage(platform, *shortForm)) {
-      const size_t fileCount = entries.files ? entries.files->size() : 0;
-      entries.texts.push_back({std::move(*shortForm), false});
-      entries.order[i] = static_cast<uint32_t>(fileCount + entries.texts.size() - 1);
+      replace(i, std::move(*shortForm));
       continue;
     }
     if (fit.untrue++ == 0) fit.firstUntrue = std::string(entry);
@@ -334,13 +350,12 @@ bool writePlaylist(RunState& run) {
   }
 
   PlaylistEntries entries = mergeEntries(run.fileSet, std::move(retained), profile.appendPosition);
-  // An ANSI playlist names a file that the code page cannot spell by its
-  // short path, where the code line writes names at all.
-  AnsiFit fit;
+  // Names the lines cannot hold as they are, where the code line writes
+  // names at all (a file URI holds every name).
+  PlaylistFit fit;
   const bool writesNames = profile.codeLine.find("$FULLFILENAME_") != std::string::npos ||
                            profile.codeLine.find("$FILENAME_") != std::string::npos;
-  if (profile.unicodeMode == kPlaylistAnsi && writesNames)
-    fit = fitEntriesToCodePage(run.platform, entries);
+  if (writesNames) fit = fitEntriesToPlaylist(run.platform, profile.unicodeMode, entries);
   if (run.options.shuffle == 1) {
     ShuffleRandom random = seedShuffle(run.platform.timeOfDay());
     shuffleEntries(entries.order, random);
@@ -358,5 +373,7 @@ bool writePlaylist(RunState& run) {
   run.shortfalls.playlistNotWritten = !written;
   run.shortfalls.untrueEntries = fit.untrue;
   run.shortfalls.firstUntrueEntry = std::move(fit.firstUntrue);
+  run.shortfalls.unwritableEntries = fit.unwritable;
+  run.shortfalls.firstUnwritableEntry = std::move(fit.firstUnwritable);
   return true;
 }

@@ -110,15 +110,22 @@ void writePlaylistContent(Platform& platform, const PlayerProfile& profile, size
                           const std::function<EntryText(size_t, std::string&)>& entry,
                           char separator, const ContentSink& sink);
 
-// Entries that an ANSI playlist cannot hold as they are: each is replaced by
-// its short 8.3 path where that fits the code page (the replacements are
-// added to the entries' texts); the others are counted, the first of them
-// kept.
-struct AnsiFit {
+// Entries that the playlist cannot hold as they are, where its lines write
+// names as they are ($FULLFILENAME_, $FILENAME_). In an ANSI playlist a name
+// that the code page cannot spell is replaced by its short 8.3 path where
+// that fits the code page; the others are counted as untrue. A name with a
+// line break (only Linux names can hold one) would split its line and give
+// the player a wrong entry: the break becomes "?" and the entry is counted
+// as unwritable, as is a name that is no UTF-8 in a UTF-16 playlist (its
+// bytes have no characters there). Replacements are added to the entries'
+// texts; the first entry of each count is kept as it was.
+struct PlaylistFit {
   size_t untrue = 0;
   std::string firstUntrue;
+  size_t unwritable = 0;
+  std::string firstUnwritable;
 };
-AnsiFit fitEntriesToCodePage(Platform& platform, PlaylistEntries& entries);
+PlaylistFit fitEntriesToPlaylist(Platform& platform, int unicodeMode, PlaylistEntries& entries);
 
 // Writes the playlist (reading back the old entries in writing mode 1). False
 // when the run ended because an old entry could not be read back.

@@ -452,3 +452,35 @@ TEST(PlaylistWriterTest, RetainedEntriesArePathsOrTheirOwnText) {
                          1, style),
             "http://x/a%20b.mp3?q=1&amp;r|a%20b.mp3?q=1&amp;r|http://x/a%20b.mp3?q=1&amp;r");
 }
+
+TEST(PlaylistWriterTest, NamesNoLineCanHoldAreMendedAndCounted) {
+  // Linux names: one with a line break, one whose bytes are no UTF-8.
+  const std::string broken = "/m/a\nb.mp3";
+  const std::string latin1 = "/m/caf\xE9.mp3";
+  struct Case {
+    int unicodeMode;
+    std::string codeLine;
+    std::string content;  // as the platform gets it, before any encoding
+    size_t unwritable;
+  };
+  const Case cases[] = {
+      // UTF-8 holds any bytes; the line break would split the line.
+      {kPlaylistUtf8, "$FULLFILENAME_", "/m/a?b.mp3\r\n/m/caf\xE9.mp3\r\n", 1},
+      // File URIs hold both.
+      {kPlaylistUtf8, "$FILEURI_", "file:///m/a%0Ab.mp3\r\nfile:///m/caf%E9.mp3\r\n", 0},
+      // UTF-16 has no characters for the bytes.
+      {kPlaylistUtf16, "$FILENAME_", "", 2},
+  };
+  for (const Case& c : cases) {
+    WriterRun t;
+    t.run.host.separator = '/';
+    t.run.profile.unicodeMode = c.unicodeMode;
+    t.run.profile.codeLine = c.codeLine;
+    t.run.fileSet = {broken, latin1};
+    const std::string written = t.write();
+    if (!c.content.empty()) EXPECT_EQ(written, c.content) << c.codeLine;
+    EXPECT_EQ(t.run.shortfalls.unwritableEntries, c.unwritable) << c.codeLine;
+    if (c.unwritable > 0) EXPECT_EQ(t.run.shortfalls.firstUnwritableEntry, broken) << c.codeLine;
+    EXPECT_EQ(t.run.shortfalls.untrueEntries, 0u) << c.codeLine;
+  }
+}

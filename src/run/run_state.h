@@ -35,6 +35,10 @@ struct RunShortfalls {
   // Entries an ANSI playlist names untruly, the first of them.
   size_t untrueEntries = 0;
   std::string firstUntrueEntry;
+  // Entries whose names no line of the playlist can hold (a line break, or
+  // bytes that are no UTF-8 in a UTF-16 playlist), the first of them.
+  size_t unwritableEntries = 0;
+  std::string firstUnwritableEntry;
 };
 
 struct RunState {

@@ -25,6 +25,11 @@ std::string shortfallText(const MessageTable& messages, const RunShortfalls& sho
         {{"[^NUMBER^]", decimal(static_cast<long long>(shortfalls.incompleteFolders))},
          {"[^FOLDER^]", shortfalls.firstIncompleteFolder},
          {"[^CHOSENPLAYER^]", runMode}}));
+  if (shortfalls.unwritableEntries > 0)
+    add(messageText(messages, kMessageUnwritableEntries,
+                    {{"[^NUMBER^]", decimal(static_cast<long long>(shortfalls.unwritableEntries))},
+                     {"[^FILE^]", shortfalls.firstUnwritableEntry},
+                     {"[^CHOSENPLAYER^]", runMode}}));
   if (shortfalls.untrueEntries > 0)
     add(messageText(messages, kMessageUntrueEntries,
                     {{"[^NUMBER^]", decimal(static_cast<long long>(shortfalls.untrueEntries))},
@@ -38,7 +43,7 @@ void tellShortfalls(RunState& run, const std::string& playlistPath) {
   // Told even where the language file has no text for it (an older
   // Default.LNG): an empty box still says that something went wrong.
   if (!s.oldPlaylistUnread && !s.playlistNotWritten && s.incompleteFolders == 0 &&
-      s.untrueEntries == 0)
+      s.untrueEntries == 0 && s.unwritableEntries == 0)
     return;
   showMessage(run, shortfallText(run.messages, s, run.runMode, playlistPath), kStyleExclamation);
 }

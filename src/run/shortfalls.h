@@ -12,8 +12,8 @@ struct RunState;
 // The text of the one message about the shortfalls, empty when there are
 // none. When nothing was written (the old playlist could not be read, or
 // the write failed) that alone is told; otherwise the folders that could
-// not be listed completely and the entries named untruly, in this order,
-// each its own paragraph.
+// not be listed completely, the names that no line can hold and the
+// entries named untruly, in this order, each its own paragraph.
 std::string shortfallText(const MessageTable& messages, const RunShortfalls& shortfalls,
                           const std::string& runMode, const std::string& playlistPath);
 

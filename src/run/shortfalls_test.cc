@@ -12,7 +12,8 @@ MessageTable table() {
       "60=[^NUMBER^] untrue, first [^FILE^] ([^CHOSENPLAYER^])\r\n"
       "63=Not written: [^PLAYLIST^] ([^CHOSENPLAYER^])\r\n"
       "64=[^NUMBER^] folders incomplete, first [^FOLDER^] ([^CHOSENPLAYER^])\r\n"
-      "65=Unread: [^PLAYLIST^] ([^CHOSENPLAYER^])\r\n");
+      "65=Unread: [^PLAYLIST^] ([^CHOSENPLAYER^])\r\n"
+      "66=[^NUMBER^] unwritable, first [^FILE^] ([^CHOSENPLAYER^])\r\n");
 }
 
 TEST(ShortfallsTest, EachShortfallHasItsMessageAndTheWrittenOnesShareOneText) {
@@ -23,6 +24,9 @@ TEST(ShortfallsTest, EachShortfallHasItsMessageAndTheWrittenOnesShareOneText) {
   RunShortfalls both = folders;
   both.untrueEntries = 2;
   both.firstUntrueEntry = "C:\\a.mp3";
+  RunShortfalls all = both;
+  all.unwritableEntries = 1;
+  all.firstUnwritableEntry = "/m/a\nb.mp3";
   RunShortfalls notWritten = both;
   notWritten.playlistNotWritten = true;
   RunShortfalls unread = notWritten;
@@ -36,6 +40,10 @@ TEST(ShortfallsTest, EachShortfallHasItsMessageAndTheWrittenOnesShareOneText) {
       {&folders, "3 folders incomplete, first C:\\Music\\Locked\\ (TUNE)"},
       {&both,
        "3 folders incomplete, first C:\\Music\\Locked\\ (TUNE)\r\n\r\n"
+       "2 untrue, first C:\\a.mp3 (TUNE)"},
+      {&all,
+       "3 folders incomplete, first C:\\Music\\Locked\\ (TUNE)\r\n\r\n"
+       "1 unwritable, first /m/a\nb.mp3 (TUNE)\r\n\r\n"
        "2 untrue, first C:\\a.mp3 (TUNE)"},
       // Nothing reached the playlist: only the failed write is told.
       {&notWritten, "Not written: C:\\V\\VNTRLlaylist.m3u (TUNE)"},

@@ -29,7 +29,7 @@ from wineui import Failure, capture, screen_pixels, set_machine_values, start_ui
 
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "cmake"))
-from delay_imports import read_delay_imports  # noqa: E402
+from delay_imports import Image, read_delay_imports  # noqa: E402
 TITLE = "Vantorel v1.53"
 
 WS_POPUP = 0x80000000
@@ -139,6 +139,7 @@ class Case:
         self.files = Files()  # Windows path -> bytes
         self.binaries = {}    # Windows path -> host file to copy
         self.attributes = {}  # Windows path -> letters of R, H, S, A
+        self.links = {}       # Windows path -> the target of a symbolic link there
         shutil.rmtree(h.host(self.folder), ignore_errors=True)
         self.binary("Vantorel.exe", h.windows_build / "Vantorel.exe")
         self.player = self.binary("fakeplayer.exe", h.windows_build / "fakeplayer.exe")
@@ -183,6 +184,12 @@ class Case:
         for path, letters in self.attributes.items():
             value = sum({"R": 1, "H": 2, "S": 4, "A": 0x20}[c] for c in letters)
             self.h.ua("setattributes", path, value)
+        # Links are made on the host, where Wine sees them as folders; the
+        # simulator knows nothing of them.
+        for path, target in self.links.items():
+            link = self.h.host(path.rstrip("\\"))
+            link.parent.mkdir(parents=True, exist_ok=True)
+            os.symlink(target, link)
 
     def adopt(self, files):
         """Takes the files a run left as the starting state of the next."""
@@ -385,11 +392,22 @@ def perform(h, action, event, close_with):
         raise Failure(f"unknown action {action!r}")
 
 
-def run(h, case, argument, answers, during=None, close_with=None, current_folder=None):
+def host_wine(program):
+    """The Wine loader that runs a program file itself: Debian's wine is the
+    32-bit one, which hands a 64-bit program over to the shell."""
+    wine64 = Path("/usr/lib/wine/wine64")
+    if Image(Path(program).read_bytes()).pointer == 8 and wine64.exists():
+        return str(wine64)
+    return "wine"
+
+
+def run(h, case, argument, answers, during=None, close_with=None, current_folder=None, gone=()):
     """Runs the program with the case's folder and the given command-line
     argument, against both the simulator and Wine (in current_folder, when
-    given, as the file manager starts it in the folder it shows). Returns the
-    simulator's transcript and the files after the run."""
+    given, as the file manager starts it in the folder it shows). gone: files
+    that the real program removes although the simulator keeps them (what
+    runs killed while writing left). Returns the simulator's transcript and
+    the files after the run."""
     ua = h.ua
     close_with = close_with or {}
     command_line = case.command(argument)
@@ -397,8 +415,17 @@ def run(h, case, argument, answers, during=None, close_with=None, current_folder
     transcript = run_sim(h, case.scenario(command_line, answers))
     before = case.snapshot()
 
-    ua("start", command_line, *([current_folder] if current_folder else []))
     ui_events = [e for e in transcript if e["event"] in ("messagebox", "dialog")]
+    if len(case.program) >= 260:
+        # Wine's CreateProcess cannot start a program by a path this long, and
+        # by its short form the program would take the short path as its own:
+        # Wine's loader starts it from its file on the host, as a shell would.
+        check(not ui_events and current_folder is None, "a long program path runs without a window")
+        done = subprocess.run([host_wine(h.host(case.program)), str(h.host(case.program)), argument],
+                              capture_output=True, timeout=60)
+        equal((done.returncode, done.stderr[-300:]), (0, done.stderr[-300:]), "exit code")
+        return transcript, check_effects(h, case, transcript, before, gone)
+    ua("start", command_line, *([current_folder] if current_folder else []))
     for index, event in enumerate(ui_events):
         answer = answers[index] if index < len(answers) else None
         if event["event"] == "messagebox":
@@ -441,7 +468,7 @@ def run(h, case, argument, answers, during=None, close_with=None, current_folder
             raise Failure(f"unexpected window {shown['class']} {detail!r}")
         check(time.monotonic() < deadline, "the program did not end")
     equal(ended["code"], 0, "exit code")
-    after = check_effects(h, case, transcript, before)
+    after = check_effects(h, case, transcript, before, gone)
     return transcript, after
 
 
@@ -454,11 +481,14 @@ def wait_for_file(h, path, seconds=15):
     raise Failure(f"{path} did not appear")
 
 
-def check_effects(h, case, transcript, before):
+def check_effects(h, case, transcript, before, gone=()):
     """Files and processes after the run are those of the transcript, and
-    nothing else changed (no temporary file left behind)."""
+    nothing else changed (no temporary file left behind) but the files
+    expected to be gone."""
     ua = h.ua
     expected = Files(before)
+    for path in gone:
+        del expected[path]
     for event in transcript:
         if event["event"] == "write" and event["ok"]:
             expected[event["path"]] = bytes.fromhex(event["hex"])
@@ -542,6 +572,9 @@ LANGUAGE = "\r\n".join([
     "27=Playlist", "30=Player window", "31=As set", "32=Minimized", "33=Normal",
     "36=Filter", "37=Player's filter", "38=All files",
     "40=Order", "41=As selected", "42=Shuffled",
+    "63=[^PLAYLIST^] was not written for [^CHOSENPLAYER^].",
+    "64=[^NUMBER^] folders listed in part, first [^FOLDER^].",
+    "65=[^PLAYLIST^] could not be read for [^CHOSENPLAYER^].",
 ]) + "\r\n"
 
 
@@ -756,22 +789,97 @@ def first_run_language_selection(h):
 
 @test
 def failed_playlist_write_leaves_nothing_behind(h):
-    """A playlist that cannot be written (a folder stands at its path) is
-    not reported, leaves no temporary file, and the player still starts."""
+    """A playlist that cannot be written (a folder stands at its path) leaves
+    no temporary file, is told with the exclamation icon, and the player
+    still starts."""
     case = Case(h, "write fails")
     case.add("Default.LNG", LANGUAGE)
     case.add("VNTRL_Look.INI", "")
     case.add("VNTRL.INI", player_section("Tune", case.player))
     case.add("VNTRLlaylist.m3u\\keep.txt", "a folder at the playlist's path")
     listing = case.add("list.txt", "C:\\a.mp3\r\n")
-    transcript, after = run(h, case, f"Tune:{listing}", [])
+    transcript, after = run(h, case, f"Tune:{listing}", [{"messagebox": 1}])
     writes = [e for e in transcript if e["event"] == "write"]
     equal([(w["path"], w["ok"]) for w in writes], [(case.folder + "VNTRLlaylist.m3u", False)],
           "failed write")
+    equal(messages(transcript), [(f"{case.folder}VNTRLlaylist.m3u was not written for TUNE.",
+                                  TITLE, 48)], "the failure told")
     equal(len(starts(transcript)), 1, "player started")
     equal(sorted(p.rsplit("\\", 1)[1] for p in after if "\\VNTRLlaylist.m3u\\" not in p),
           sorted(["Default.LNG", "VNTRL_Look.INI", "VNTRL.INI", "list.txt", "Vantorel.exe",
                   "fakeplayer.exe", "fakeplayer.exe.out"]), "files in the program folder")
+
+
+@test
+def long_program_folder_writes_its_playlist(h):
+    """A program folder longer than MAX_PATH: the playlist is written there
+    through a temporary file, nothing else is left, and the player starts
+    (a fixed buffer for the temporary name once overflowed the stack)."""
+    folder = "C:\\vt\\long\\" + "\\".join(["a" * 100, "b" * 100, "c" * 80]) + "\\"
+    check(len(folder) > 285, f"the folder has {len(folder)} characters")
+    case = Case(h, "long", folder=folder)
+    case.root("C:\\vt\\long\\")
+    player = case.binary("C:\\vt\\long-player\\fakeplayer.exe", h.windows_build / "fakeplayer.exe")
+    case.root("C:\\vt\\long-player\\")
+    case.add("Default.LNG", LANGUAGE)
+    case.add("VNTRL_Look.INI", "")
+    case.add("VNTRL.INI", player_section("Tune", player))
+    music = case.add("music\\\u00e9t\u00e9.mp3")
+    listing = case.add("list.txt", music + "\r\n")
+    transcript, after = run(h, case, f"Tune:{listing}", [])
+    playlist = case.folder + "VNTRLlaylist.m3u"
+    equal(messages(transcript), [], "messages")
+    equal(after[playlist], h.encode(music + "\r\n"), "playlist")
+    equal(starts(transcript), [(f'"{player}" "{playlist}"', 1)], "player started")
+
+
+@test
+def temporary_files_of_killed_runs_are_removed(h):
+    """A run removes the temporary files of the safe replace that runs
+    killed while writing left beside the playlist: its own names only."""
+    case = basic_case(h, "left temporaries", player_section("Tune", "C:\\vt\\left temporaries\\"
+                                                            "fakeplayer.exe"))
+    left = [case.add("~VNTRL0123ABCD.tmp", "half a playlist"),
+            case.add("~vntrl89abcdef.TMP", "half another")]
+    for other in ("~VNTRL0123ABCD.tmp.keep", "~VNTRLnotmine.tmp", "~VNTRL0123ABC.tmp",
+                  "my ~VNTRL0123ABCD.tmp"):
+        case.add(other, "the user's")
+    listing = case.add("list.txt", "C:\\a.mp3\r\n")
+    transcript, after = run(h, case, f"Tune:{listing}", [], gone=left)
+    equal(after[case.folder + "VNTRLlaylist.m3u"], b"C:\\a.mp3\r\n", "playlist")
+
+
+@test
+def relative_player_path_starts_the_program_folders_file(h):
+    """PLAYER=players\\fakeplayer.exe names the file below the program
+    folder: that is the file checked and started, although the file
+    manager's current folder holds a program of the same relative path."""
+    case = basic_case(h, "relative player", player_section("Tune", "players\\fakeplayer.exe"))
+    player = case.binary("players\\fakeplayer.exe", h.windows_build / "fakeplayer.exe")
+    downloads = "C:\\vt\\relative downloads\\"
+    case.root(downloads)
+    case.binary(downloads + "players\\fakeplayer.exe", h.windows_build / "fakeplayer.exe")
+    listing = case.add("list.txt", "C:\\a.mp3\r\n")
+    transcript, _ = run(h, case, f"Tune:{listing}", [], current_folder=downloads)
+    equal(starts(transcript), [(f'"{player}" "{case.folder}VNTRLlaylist.m3u"', 1)],
+          "the program folder's player started")
+
+
+@test
+def walk_lists_a_folder_reached_through_a_link_once(h):
+    """A link inside a selected folder that leads back to it makes no loop:
+    each folder is listed once, whatever name reaches it."""
+    case = basic_case(h, "linked folder", player_section("Tune", "C:\\vt\\linked folder\\"
+                                                         "fakeplayer.exe"))
+    music = case.folder + "music\\"
+    case.add(music + "a.mp3")
+    case.add(music + "sub\\b.mp3")
+    case.links[music + "sub\\back"] = ".."
+    case.links[music + "again"] = "."
+    listing = case.add("list.txt", music + "\r\n")
+    transcript, after = run(h, case, f"Tune:{listing}", [])
+    equal(after[case.folder + "VNTRLlaylist.m3u"],
+          h.encode(f"{music}a.mp3\r\n{music}sub\\b.mp3\r\n"), "each file once")
 
 
 @test
