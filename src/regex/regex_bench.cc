@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "config/regex.h"
+#include "regex/regex.h"
 #include "text/windows_code_pages.h"
 
 namespace {

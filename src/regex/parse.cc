@@ -1,0 +1,403 @@
+// Reading a pattern into a tree (parse.h): elements, classes, escapes and
+// the switches, checked for validity on the way.
+#include "regex/parse.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include "text/text.h"
+#include "text/utf8.h"
+
+namespace regex_internal {
+namespace {
+
+// A class while it is read.
+struct ClassBuilder {
+  std::array<std::uint64_t, 4> low{};
+  std::vector<Range>& high;  // from U+0100 up, in any order
+};
+
+struct Parser {
+  std::string_view pattern;
+  const CodePage* codePage = nullptr;
+  size_t at = 0;
+  bool ok = true;
+  bool caseSensitive = false;
+  bool shortest = false;
+  bool hasElement = false;
+  int groups = 0;
+  std::vector<Atom> atoms;  // literals are folded at the end
+  std::vector<Set> sets;
+  std::vector<Range> ranges;
+  std::vector<Range> classRanges;  // the class being read
+};
+
+bool atEnd(const Parser& p) { return p.at >= p.pattern.size(); }
+char current(const Parser& p) { return p.pattern[p.at]; }
+
+void skipSwitches(Parser& p) {
+  while (p.at + 1 < p.pattern.size() && p.pattern[p.at] == '\\') {
+    char c = p.pattern[p.at + 1];
+    if (c == 'c') {
+      p.caseSensitive = true;
+    } else if (c == 's') {
+      p.shortest = true;
+    } else {
+      return;
+    }
+    p.at += 2;
+  }
+}
+
+// Reads an escape that stands for one character at p.at (which holds "\").
+// Returns false, leaving p.at, when the escape is of another kind; marks the
+// pattern invalid for "\x" without two hexadecimal digits.
+bool readCharacterEscape(Parser& p, char32_t& out) {
+  if (p.at + 1 >= p.pattern.size()) return false;
+  char c = p.pattern[p.at + 1];
+  switch (c) {
+    case '?': case '+': case '*': case '.': case '^': case '$': case '[':
+    case ']': case '\\': case '(': case ')': case '-': case '|':
+      out = static_cast<unsigned char>(c);
+      break;
+    case 'e': out = 0x1B; break;
+    case 'f': out = 0x0C; break;
+    case 'q': out = 0x22; break;
+    case 'r': out = 0x0D; break;
+    case 't': out = 0x09; break;
+    case 'n': out = 0x0A; break;
+    case 'v': out = 0x0B; break;
+    case 'x': {
+      int high = p.at + 2 < p.pattern.size() ? hexDigitValue(p.pattern[p.at + 2]) : -1;
+      int low = p.at + 3 < p.pattern.size() ? hexDigitValue(p.pattern[p.at + 3]) : -1;
+      if (high < 0 || low < 0) {
+        p.ok = false;
+        return false;
+      }
+      out = p.codePage->characters[high * 16 + low];
+      p.at += 4;
+      return true;
+    }
+    default:
+      return false;
+  }
+  p.at += 2;
+  return true;
+}
+
+// The character at p.at, which is not "\"; an ill-formed byte reads as U+FFFD.
+char32_t readPlainCharacter(Parser& p) {
+  const unsigned char b = static_cast<unsigned char>(current(p));
+  if (b < 0x80) {
+    ++p.at;
+    return b;
+  }
+  return nextCharacter(p.pattern, p.at);
+}
+
+// The single byte of the code page that stands for c, or -1.
+int codePageByte(const CodePage& codePage, char32_t c) {
+  if (c < 0x80 && codePage.characters[c] == c) return static_cast<int>(c);
+  for (int b = 0; b < 256; ++b)
+    if (codePage.characters[b] == c) return b;
+  return -1;
+}
+
+void addSpan(ClassBuilder& set, char32_t first, char32_t last) {
+  for (char32_t c = first; c <= last && c < 256; ++c) set.low[c >> 6] |= std::uint64_t{1} << (c & 63);
+  if (last >= 256) set.high.push_back({std::max<char32_t>(first, 256), last});
+}
+
+void addClassCharacter(ClassBuilder& set, char32_t c, const Parser& p) {
+  if (c == kNoCharacter) return;
+  addSpan(set, c, c);
+  if (!p.caseSensitive) {
+    char32_t upper = upperCaseCharacter(c, *p.codePage);
+    char32_t lower = lowerCaseCharacter(c, *p.codePage);
+    if (upper != c) addSpan(set, upper, upper);
+    if (lower != c) addSpan(set, lower, lower);
+  }
+}
+
+void addClassRange(ClassBuilder& set, char32_t first, char32_t last, const Parser& p) {
+  if (first == kNoCharacter || last == kNoCharacter) return;
+  const int firstByte = codePageByte(*p.codePage, first);
+  const int lastByte = firstByte >= 0 ? codePageByte(*p.codePage, last) : -1;
+  if (firstByte >= 0 && lastByte >= 0) {
+    // A range of the code page's bytes, as it always was.
+    for (int b = firstByte; b <= lastByte; ++b) addClassCharacter(set, p.codePage->characters[b], p);
+    return;
+  }
+  if (last < first) return;
+  addSpan(set, first, last);
+  if (p.caseSensitive) return;
+  // The other case of the letters in the range: a-z, A-Z and the pairs.
+  char32_t from = std::max<char32_t>(first, 'a');
+  char32_t to = std::min<char32_t>(last, 'z');
+  if (from <= to) addSpan(set, from - 'a' + 'A', to - 'a' + 'A');
+  from = std::max<char32_t>(first, 'A');
+  to = std::min<char32_t>(last, 'Z');
+  if (from <= to) addSpan(set, from - 'A' + 'a', to - 'A' + 'a');
+  for (const auto& [lower, upper] : p.codePage->accentPairs) {
+    if (lower >= first && lower <= last) addSpan(set, upper, upper);
+    if (upper >= first && upper <= last) addSpan(set, lower, lower);
+  }
+}
+
+bool readClassCharacter(Parser& p, char32_t& out) {
+  if (current(p) != '\\') {
+    out = readPlainCharacter(p);
+    return true;
+  }
+  if (!readCharacterEscape(p, out)) {
+    p.ok = false;
+    return false;
+  }
+  return true;
+}
+
+int addAtom(Parser& p, const Atom& atom) {
+  p.atoms.push_back(atom);
+  return static_cast<int>(p.atoms.size()) - 1;
+}
+
+// Sorts and joins a class's ranges, negates the class when asked and stores
+// it; returns its atom.
+int storeClass(Parser& p, ClassBuilder& set, bool negated) {
+  std::vector<Range>& high = set.high;
+  std::sort(high.begin(), high.end(),
+            [](const Range& a, const Range& b) { return a.first < b.first; });
+  size_t joined = 0;
+  for (const Range& r : high) {
+    if (joined > 0 && r.first <= high[joined - 1].last + 1) {
+      high[joined - 1].last = std::max(high[joined - 1].last, r.last);
+    } else {
+      high[joined++] = r;
+    }
+  }
+  high.resize(joined);
+  Set stored;
+  stored.low = set.low;
+  stored.rangeBegin = static_cast<int>(p.ranges.size());
+  if (negated) {
+    for (std::uint64_t& word : stored.low) word = ~word;
+    char32_t next = 256;
+    for (const Range& r : high) {
+      if (r.first > next) p.ranges.push_back({next, r.first - 1});
+      next = r.last + 1;
+    }
+    if (next <= kLastCharacter) p.ranges.push_back({next, kLastCharacter});
+    stored.illFormed = true;
+  } else {
+    p.ranges.insert(p.ranges.end(), high.begin(), high.end());
+  }
+  stored.rangeEnd = static_cast<int>(p.ranges.size());
+  stored.low[0] &= ~std::uint64_t{1};  // never NUL
+  p.sets.push_back(stored);
+  Atom atom;
+  atom.set = static_cast<int>(p.sets.size()) - 1;
+  return addAtom(p, atom);
+}
+
+// Reads a class; p.at is on "[".
+int parseClass(Parser& p) {
+  p.classRanges.clear();
+  ClassBuilder set{{}, p.classRanges};
+  bool negated = false;
+  ++p.at;
+  if (!atEnd(p) && current(p) == '^') {
+    negated = true;
+    ++p.at;
+  }
+  if (!atEnd(p) && current(p) == ']') {
+    ++p.at;  // "[]" or "[^]": nothing listed
+  } else {
+    for (;;) {
+      if (atEnd(p)) {
+        p.ok = false;  // unterminated
+        return -1;
+      }
+      if (current(p) == ']') {
+        ++p.at;
+        break;
+      }
+      char32_t low = 0;
+      if (!readClassCharacter(p, low)) return -1;
+      if (p.at + 1 < p.pattern.size() && current(p) == '-' && p.pattern[p.at + 1] != ']') {
+        ++p.at;
+        char32_t high = 0;
+        if (!readClassCharacter(p, high)) return -1;
+        addClassRange(set, low, high, p);
+      } else {
+        addClassCharacter(set, low, p);
+      }
+    }
+  }
+  return storeClass(p, set, negated);
+}
+
+int literalAtom(Parser& p, char32_t c) {
+  Atom atom;
+  atom.chars[0] = atom.chars[1] = c;
+  return addAtom(p, atom);
+}
+
+int anyButCrAtom(Parser& p) {
+  ClassBuilder set{{}, p.classRanges};
+  p.classRanges.clear();
+  set.low[0] = std::uint64_t{1} << '\r';  // stored negated
+  return storeClass(p, set, true);
+}
+
+bool isRepetitionMark(char c) { return c == '?' || c == '+' || c == '*'; }
+
+void parseSequence(Parser& p, Sequence& sequence, bool inGroup);
+
+// Reads one element and its repetition mark; p.at is on a byte that is not
+// ")" and not the end.
+void parseElement(Parser& p, Element& e) {
+  char c = current(p);
+  if (c == '(') {
+    if (++p.groups > kMaxGroups) {
+      p.ok = false;
+      return;
+    }
+    e.kind = Element::kGroup;
+    e.group = p.groups;
+    ++p.at;
+    parseSequence(p, e.inner, true);
+    if (!p.ok) return;
+    ++p.at;  // the ")"
+    skipSwitches(p);
+    if (!atEnd(p) && isRepetitionMark(current(p))) p.ok = false;
+    return;
+  }
+  if (c != '\\' || p.at + 1 >= p.pattern.size() || p.pattern[p.at + 1] != 'b') p.hasElement = true;
+  if (c == '^') {
+    e.kind = Element::kLineStart;
+    ++p.at;
+    return;
+  }
+  if (c == '$') {
+    e.kind = Element::kLineEnd;
+    ++p.at;
+    return;
+  }
+  if (c == '[') {
+    e.atom = parseClass(p);
+    if (!p.ok) return;
+  } else if (c == '.') {
+    e.atom = anyButCrAtom(p);
+    ++p.at;
+  } else if (c == '\\') {
+    if (p.at + 1 >= p.pattern.size()) {
+      p.ok = false;
+      return;
+    }
+    char next = p.pattern[p.at + 1];
+    if (next == 'b') {
+      e.kind = Element::kWordBoundary;
+      p.at += 2;
+      return;
+    }
+    if (next >= '0' && next <= '9') {
+      char second = p.at + 2 < p.pattern.size() ? p.pattern[p.at + 2] : 0;
+      int number = (next - '0') * 10 + (second - '0');
+      if (second < '0' || second > '9' || number == 0) {
+        p.ok = false;
+        return;
+      }
+      e.kind = Element::kBackReference;
+      e.group = number;
+      p.at += 3;
+      return;
+    }
+    char32_t character = 0;
+    if (!readCharacterEscape(p, character)) {
+      p.ok = false;
+      return;
+    }
+    e.atom = literalAtom(p, character);
+  } else {
+    e.atom = literalAtom(p, readPlainCharacter(p));
+  }
+  skipSwitches(p);
+  if (!atEnd(p) && isRepetitionMark(current(p))) {
+    char mark = current(p);
+    e.minCount = mark == '+' ? 1 : 0;
+    e.unbounded = mark != '?';
+    ++p.at;
+  }
+}
+
+void parseSequence(Parser& p, Sequence& sequence, bool inGroup) {
+  for (;;) {
+    skipSwitches(p);
+    if (atEnd(p)) {
+      if (inGroup) p.ok = false;  // "(" without its ")"
+      return;
+    }
+    if (current(p) == ')') {
+      if (!inGroup) p.ok = false;  // ")" without its "("
+      return;
+    }
+    Chain chain(1);
+    parseElement(p, chain.back());
+    if (!p.ok) return;
+    for (;;) {
+      skipSwitches(p);
+      if (atEnd(p) || current(p) != '|') break;
+      size_t bar = p.at;
+      ++p.at;
+      skipSwitches(p);
+      if (atEnd(p) || current(p) == ')') {
+        p.at = bar;  // nothing to choose: the "|" is read as a character next
+        break;
+      }
+      chain.emplace_back();
+      parseElement(p, chain.back());
+      if (!p.ok) return;
+    }
+    sequence.push_back(std::move(chain));
+  }
+}
+
+
+}  // namespace
+
+Parsed parsePattern(std::string_view pattern, const CodePage& codePage) {
+  Parsed parsed;
+  if (pattern.empty()) return parsed;
+  Parser p;
+  p.pattern = pattern;
+  p.codePage = &codePage;
+  // At most one atom per character of the pattern, one class per "[" or ".".
+  p.atoms.reserve(pattern.size());
+  const size_t classes = static_cast<size_t>(std::count(pattern.begin(), pattern.end(), '[') +
+                                             std::count(pattern.begin(), pattern.end(), '.'));
+  p.sets.reserve(classes);
+  p.ranges.reserve(classes);
+  parseSequence(p, parsed.root, false);
+  if (!p.ok || !p.hasElement) return parsed;
+
+  if (!p.caseSensitive) {
+    for (Atom& atom : p.atoms) {
+      const char32_t c = atom.chars[0];
+      if (atom.set >= 0 || c == kNoCharacter) continue;
+      const char32_t upper = upperCaseCharacter(c, codePage);
+      atom.chars[1] = upper != c ? upper : lowerCaseCharacter(c, codePage);
+    }
+  }
+  parsed.valid = true;
+  parsed.caseSensitive = p.caseSensitive;
+  parsed.shortest = p.shortest;
+  parsed.groups = p.groups;
+  parsed.atoms = std::move(p.atoms);
+  parsed.sets = std::move(p.sets);
+  parsed.ranges = std::move(p.ranges);
+  return parsed;
+}
+
+}  // namespace regex_internal
