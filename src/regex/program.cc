@@ -167,4 +167,17 @@ std::string dumpProgram(const Program& program) {
   return out;
 }
 
+template <typename T>
+size_t reserved(const std::vector<T>& table) {
+  return table.capacity() * sizeof(T);
+}
+
+size_t programBytes(const Program& program) {
+  return sizeof(Program) + reserved(program.nodes) + reserved(program.atoms) + reserved(program.literalTest) +
+         reserved(program.sets) + reserved(program.ranges) + reserved(program.memoContext) +
+         reserved(program.memoContextBegin) + reserved(program.memoRecords) +
+         reserved(program.memoRecordsBegin) + reserved(program.accentPairs) +
+         reserved(program.requiredBytes);
+}
+
 }  // namespace regex_internal

@@ -182,6 +182,9 @@ inline char32_t foldedForBackReference(const Program& program, char32_t c) {
   return c;
 }
 
+// The bytes the program holds: itself and what its tables reserve.
+size_t programBytes(const Program& program);
+
 // The program as text, one line per node and per atom after a header, e.g.
 //   0 sequence "ab" next 1
 //   1 characters [0-9] 1.. next 2 memo 0 guard ...
