@@ -14,11 +14,6 @@
 namespace regex_internal {
 namespace {
 
-bool isSingleCharacter(const Chain& chain) {
-  return chain.size() == 1 && chain.front().kind == Element::kCharacters &&
-         chain.front().minCount == 1 && !chain.front().unbounded;
-}
-
 // For a literal of one character below U+0080, or of a letter and its other
 // case that differ in the bit 20 only: the mask and value that test a byte
 // (left as they are for any other atom).
@@ -59,52 +54,65 @@ void describeAscii(Atom& atom, const Program& program) {
   }
 }
 
-// Every character element made one atom, in the order of the pattern, which
-// is also the order of the nodes: the elements of a sequence node have
-// consecutive atoms.
-void emitSequence(const Sequence& sequence, int enclosing, Program& program) {
+// What emitting the nodes reads and builds: the tree, the program, and the
+// entries and exits of the chains being emitted (a stack: a group's chains
+// are emitted inside the chain that holds it).
+struct Emitter {
+  const Parsed& parsed;
+  Program& program;
+  std::vector<int> entries;
+  std::vector<int> exits;
+};
+
+// The nodes of a sequence, in the order of the pattern.
+void emitSequence(Emitter& emitter, const Sequence& sequence, int enclosing) {
+  Program& program = emitter.program;
   std::vector<Node>& nodes = program.nodes;
-  for (size_t at = 0; at < sequence.size(); ++at) {
-    // Two or more single characters in a row become one node: none of them
-    // but the first can be reached from anywhere else, and a failure of any
-    // of them goes the same way.
-    size_t run = at;
-    while (run < sequence.size() && isSingleCharacter(sequence[run])) ++run;
-    if (run - at >= 2) {
+  for (size_t at = 0; at < sequence.size();) {
+    const size_t end = chainEnd(sequence, at);
+    const Element& first = sequence[at];
+    if (first.kind == Element::kRun) {
+      // Two or more single characters in a row become one node: none of them
+      // but the first can be reached from anywhere else, and a failure of any
+      // of them goes the same way. One alone is a character node.
       Node node;
-      node.kind = Node::kSequence;
       node.enclosing = enclosing;
-      node.atom = sequence[at].front().atom;
-      node.length = static_cast<int>(run - at);
-      node.asciiOnly = true;
-      node.asciiLiterals = true;
-      for (int k = node.atom; k < node.atom + node.length; ++k) {
-        if (!program.atoms[k].asciiOnly) node.asciiOnly = false;
-        if (program.literalTest[k] == 0xFF) node.asciiLiterals = false;
-      }
+      node.atom = first.atom;
       node.next = static_cast<int>(nodes.size()) + 1;
+      if (first.runLength >= 2) {
+        node.kind = Node::kSequence;
+        node.sequence = first.runBegin;
+        node.length = first.runLength;
+        node.asciiOnly = true;
+        node.asciiLiterals = true;
+        for (int k = node.sequence; k < node.sequence + node.length; ++k) {
+          if (!program.atoms[program.sequenceAtoms[k]].asciiOnly) node.asciiOnly = false;
+          if (program.sequenceMask[k] == 0xFF) node.asciiLiterals = false;
+        }
+      } else {
+        node.kind = Node::kCharacters;
+      }
       nodes.push_back(node);
-      at = run - 1;
+      at = end;
       continue;
     }
-    const Chain& chain = sequence[at];
-    std::vector<int> entries;
-    std::vector<int> exits;
-    for (const Element& e : chain) {
+    const size_t mark = emitter.entries.size();
+    for (size_t k = at; k < end; ++k) {
+      const Element& e = sequence[k];
       int entry = static_cast<int>(nodes.size());
       Node node;
       node.enclosing = enclosing;
       if (e.kind == Element::kGroup) {
         node.kind = Node::kGroupOpen;
-        node.group = e.group;
+        node.group = static_cast<std::uint8_t>(e.group);
         node.next = entry + 1;
         nodes.push_back(node);
-        emitSequence(e.inner, entry, program);
+        emitSequence(emitter, emitter.parsed.groups[e.group], entry);
         Node close;
         close.kind = Node::kGroupClose;
-        close.group = e.group;
+        close.group = static_cast<std::uint8_t>(e.group);
         close.enclosing = enclosing;
-        exits.push_back(static_cast<int>(nodes.size()));
+        emitter.exits.push_back(static_cast<int>(nodes.size()));
         nodes.push_back(close);
       } else {
         switch (e.kind) {
@@ -116,21 +124,26 @@ void emitSequence(const Sequence& sequence, int enclosing, Program& program) {
           case Element::kLineEnd: node.kind = Node::kLineEnd; break;
           case Element::kWordBoundary: node.kind = Node::kWordBoundary; break;
           case Element::kBackReference: node.kind = Node::kBackReference; break;
-          case Element::kGroup: break;
+          case Element::kGroup:
+          case Element::kRun:  // chains of one element only, above
+            break;
         }
-        node.minCount = static_cast<std::uint8_t>(e.minCount);
+        node.minCount = e.minCount;
         node.unbounded = e.unbounded;
-        node.group = e.group;
-        exits.push_back(entry);
+        node.group = static_cast<std::uint8_t>(e.group);
+        emitter.exits.push_back(entry);
         nodes.push_back(node);
       }
-      entries.push_back(entry);
+      emitter.entries.push_back(entry);
     }
-    int after = static_cast<int>(nodes.size());
-    for (size_t k = 0; k < entries.size(); ++k) {
-      nodes[exits[k]].next = after;
-      if (k + 1 < entries.size()) nodes[entries[k]].alternative = entries[k + 1];
+    const int after = static_cast<int>(nodes.size());
+    for (size_t k = mark; k < emitter.entries.size(); ++k) {
+      nodes[emitter.exits[k]].next = after;
+      if (k + 1 < emitter.entries.size()) nodes[emitter.entries[k]].alternative = emitter.entries[k + 1];
     }
+    emitter.entries.resize(mark);
+    emitter.exits.resize(mark);
+    at = end;
   }
 }
 
@@ -147,7 +160,7 @@ void resolveBackReferences(Program& program, bool caseSensitive, const CodePage&
     if (node.kind == Node::kGroupClose) closeAt[node.group] = k;
     if (node.kind != Node::kBackReference) continue;
     if (node.group > program.groupCount || closeAt[node.group] > k) {
-      node.group = kMaxGroups + 1;
+      node.group = kMaxGroups + 1;  // fits: kMaxGroups < 255
     } else {
       program.hasBackReferences = true;
     }
@@ -168,19 +181,27 @@ Program compileProgram(std::string_view pattern, const CodePage& codePage) {
   if (!parsed.valid) return program;
 
   program.shortest = parsed.shortest;
-  program.groupCount = parsed.groups;
+  program.groupCount = parsed.groupCount;
   program.sets = std::move(parsed.sets);
   program.ranges = std::move(parsed.ranges);
   program.atoms = std::move(parsed.atoms);
   const size_t atomCount = program.atoms.size();
-  program.literalTest.assign(2 * atomCount, 0);
+  std::vector<unsigned char> masks(atomCount, 0xFF);  // with value 0: no byte
+  std::vector<unsigned char> values(atomCount, 0);
   for (size_t k = 0; k < atomCount; ++k) {
     describeAscii(program.atoms[k], program);
-    unsigned char& mask = program.literalTest[k];
-    mask = 0xFF;  // with value 0: no byte
-    asciiLiteralBits(program.atoms[k], mask, program.literalTest[atomCount + k]);
+    asciiLiteralBits(program.atoms[k], masks[k], values[k]);
   }
-  emitSequence(parsed.root, -1, program);
+  program.sequenceAtoms = std::move(parsed.runAtoms);
+  program.sequenceAtoms.shrink_to_fit();
+  program.sequenceMask.resize(program.sequenceAtoms.size());
+  program.sequenceValue.resize(program.sequenceAtoms.size());
+  for (size_t k = 0; k < program.sequenceAtoms.size(); ++k) {
+    program.sequenceMask[k] = masks[program.sequenceAtoms[k]];
+    program.sequenceValue[k] = values[program.sequenceAtoms[k]];
+  }
+  Emitter emitter{parsed, program, {}, {}};
+  emitSequence(emitter, parsed.root, -1);
   Node end;
   end.kind = Node::kEnd;
   program.nodes.push_back(end);
@@ -194,7 +215,7 @@ Program compileProgram(std::string_view pattern, const CodePage& codePage) {
     if (node.kind == Node::kCharacters && (node.unbounded || node.minCount != 1)) ++repetitions;
   program.maxDepth = repetitions + program.memoCount;
   chooseGuards(program);
-  choosePrefilter(parsed.root, program);
+  choosePrefilter(parsed, program);
   program.valid = true;
   return program;
 }

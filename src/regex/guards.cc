@@ -28,7 +28,7 @@ void chooseGuards(Program& program) {
     forEachSpan(guard, program, [&](char32_t first, char32_t last) {
       if (last >= 0x80) ascii = false;
       for (char32_t c = std::max<char32_t>(first, 1); c <= last && c < 0x80; ++c) {
-        if (members < 2) node.guardBytes[members] = static_cast<int>(c);
+        if (members < 2) node.guardBytes[members] = static_cast<std::int8_t>(c);
         ++members;
       }
     });

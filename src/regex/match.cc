@@ -31,12 +31,12 @@ bool wordBoundary(const Scope& scope, int pos) {
   return before != after;
 }
 
-// Whether the `length` ASCII literals of a sequence node from atom k on
-// (Program::literalTest) are the bytes at `here`; eight bytes at a time: a
-// byte from 80 up never gives an ASCII value.
+// Whether the `length` ASCII literals of a sequence node from its character
+// k on (Program::sequenceMask and sequenceValue) are the bytes at `here`;
+// eight bytes at a time: a byte from 80 up never gives an ASCII value.
 bool literalsAt(const Program& program, int k, int length, const unsigned char* here) {
-  const unsigned char* mask = program.literalTest.data() + k;
-  const unsigned char* value = mask + program.literalTest.size() / 2;
+  const unsigned char* mask = program.sequenceMask.data() + k;
+  const unsigned char* value = program.sequenceValue.data() + k;
   int at = 0;
   for (; at + 8 <= length; at += 8) {
     std::uint64_t t, m, v;
@@ -103,28 +103,29 @@ inline Step runSequence(const Scope& scope, Walk& w, const Node& node) {
   const Text& text = scope.text;
   const int n = text.n;
   if (node.asciiLiterals) {
-    if (node.length > n - w.pos || !literalsAt(program, node.atom, node.length, text.bytes + w.pos))
+    if (node.length > n - w.pos || !literalsAt(program, node.sequence, node.length, text.bytes + w.pos))
       return kFail;
     w.pos += node.length;
     w.node = node.next;
     return kRun;
   }
-  const Atom* atom = program.atoms.data() + node.atom;
-  const Atom* const last = atom + node.length;
+  const Atom* atoms = program.atoms.data();
+  const int* atom = program.sequenceAtoms.data() + node.sequence;
+  const int* const last = atom + node.length;
   int at = w.pos;
   if (node.asciiOnly) {
     // One byte per character, and bytes from 80 up fail.
     if (node.length <= n - w.pos) {
       while (atom < last) {
         const unsigned char b = text.bytes[at];
-        if (!takesByte(*atom, b)) break;
+        if (!takesByte(atoms[*atom], b)) break;
         ++at;
         ++atom;
       }
     }
   } else {
     int length;
-    while (atom < last && at < n && takesAt(program, *atom, text, at, length)) {
+    while (atom < last && at < n && takesAt(program, atoms[*atom], text, at, length)) {
       at += length;
       ++atom;
     }

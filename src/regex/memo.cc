@@ -57,7 +57,7 @@ void chooseMemoNodes(Program& program) {
 long long memoStartDelay(const Program& program, int searchedBytes, long long visits,
                          long long memoAfter) {
   if (program.memoCount == 0 ||
-      static_cast<long long>(program.memoCount) * (searchedBytes + 2) > kMemoCells ||
+      static_cast<long long>(program.memoCount) * (searchedBytes + 2 + kSlotCells) > kMemoCells ||
       (program.hasBackReferences && searchedBytes > kMaxClassedBytes))
     return -1;
   return visits < memoAfter ? memoAfter - visits : 0;
@@ -76,7 +76,7 @@ constexpr std::uint64_t kNoRecord = std::uint64_t{1} << 63;  // no class is this
 
 size_t tableIndex(std::uint64_t key, size_t mask) { return static_cast<size_t>(mix64(key)) & mask; }
 
-std::uint64_t* findMarks(const MemoSlot& memory) {
+std::uint64_t* findMarks(const KeyedMarks& memory) {
   if (memory.records.size() != 1) {
     auto found = memory.byRecords.find(memory.records);
     return found == memory.byRecords.end() ? nullptr : found->second;
@@ -89,7 +89,7 @@ std::uint64_t* findMarks(const MemoSlot& memory) {
   }
 }
 
-void addMarks(MemoSlot& memory, std::uint64_t* marks) {
+void addMarks(KeyedMarks& memory, std::uint64_t* marks) {
   if (memory.records.size() != 1) {
     memory.byRecords.emplace(memory.records, marks);
     return;
@@ -121,14 +121,16 @@ long long marksWords(const Scope& scope) { return bitWords(scope) + bitWords(sco
 
 // The marks of a keyed node for the group texts now in force.
 std::uint64_t* recordMarks(Memo& memo, int slot) {
-  MemoSlot& memory = memo.slots[slot];
+  MemoSlot& slotMemory = memo.slots[slot];
+  if (!slotMemory.keyed) slotMemory.keyed.reset(new KeyedMarks);
+  KeyedMarks& memory = *slotMemory.keyed;
   const Captures& captures = memo.captures;
   if (memory.recordsVersion == captures.recordsVersion && memory.startsVersion == captures.startsVersion)
     return memory.marks;
   memory.startsVersion = captures.startsVersion;
   memoFor(memo, slot);
-  if (memory.key.empty()) takeContext(memo, slot);
-  bool changed = memory.keyedGeneration != memory.generation;
+  if (slotMemory.key.empty()) takeContext(memo, slot);
+  bool changed = memory.keyedGeneration != slotMemory.generation;
   if (changed) {  // the marks were made with other starts
     const long long words = static_cast<long long>(memory.buffers.size()) * marksWords(memo.scope);
     memo.recordWords -= words;
@@ -137,7 +139,7 @@ std::uint64_t* recordMarks(Memo& memo, int slot) {
     memory.tableKeys.clear();
     memory.tableMarks.clear();
     memory.byRecords.clear();
-    memory.keyedGeneration = memory.generation;
+    memory.keyedGeneration = slotMemory.generation;
   }
   memory.recordsVersion = captures.recordsVersion;
   const Program& program = memo.scope.program;
@@ -220,7 +222,7 @@ void keyedMemoMarkFailed(Memo& memo, int slot, int pos) {
     madeStretches(memo.stretches, scope);  // the bits of the character starts come with them
     const long long words = marksWords(scope);
     if (memo.recordWords + words > kMaxRecordWords) return;  // not remembered
-    MemoSlot& memory = memo.slots[slot];
+    KeyedMarks& memory = *memo.slots[slot].keyed;  // made by recordMarks
     memory.buffers.emplace_back(new std::uint64_t[static_cast<size_t>(words)]());
     bits = memory.buffers.back().get();
     addMarks(memory, bits);

@@ -16,8 +16,9 @@
 // marks made with one text serve every arrival with an equal text ("aaa"
 // found at another place, or in the other case where case does not count).
 // The memory takes at most kMemoCells cells of 8 bytes, one per byte of the
-// text, plus kMaxRecordWords words of marks per text; a longer text is
-// searched without it, and marks beyond it are not kept. With this, a
+// text and a few per memoised node, plus kMaxRecordWords words of marks per
+// text; a longer text (or a pattern with more such nodes) is searched without
+// it, and marks beyond it are not kept. With this, a
 // pattern of a few groups and one back-reference such as "(a*)a*\01b" needs
 // about n^2 / 2 arrivals on a line of n characters.
 #ifndef VANTOREL_REGEX_MEMO_H_
@@ -77,11 +78,9 @@ struct MemoCell {
   int stamp;
 };
 
-struct MemoSlot {
-  std::vector<MemoCell> cells;
-  std::vector<int> key;
-  int generation = 1;
-  int keyedGeneration = 0;  // the generation the marks below belong to
+// The marks of a node keyed by group texts, made on its first look-up.
+struct KeyedMarks {
+  int keyedGeneration = 0;  // the generation of MemoSlot the marks belong to
   // Captures::recordsVersion and startsVersion when `marks` was looked up.
   unsigned recordsVersion = 0;
   unsigned startsVersion = 0;
@@ -92,6 +91,15 @@ struct MemoSlot {
   std::vector<std::uint64_t*> tableMarks;
   std::unordered_map<std::vector<std::uint64_t>, std::uint64_t*, RecordsHash> byRecords;
 };
+
+struct MemoSlot {
+  std::vector<MemoCell> cells;
+  std::vector<int> key;
+  int generation = 1;
+  std::unique_ptr<KeyedMarks> keyed;
+};
+// The cells of 8 bytes that a slot itself counts for in the memory's bound.
+constexpr long long kSlotCells = (sizeof(MemoSlot) + 7) / 8;
 
 // The memory of one search: its marks, and what it reads beside them (the
 // groups' starts and texts, and the stretch classes of the text).

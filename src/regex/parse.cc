@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "text/text.h"
@@ -27,11 +30,17 @@ struct Parser {
   bool caseSensitive = false;
   bool shortest = false;
   bool hasElement = false;
-  int groups = 0;
+  int groupCount = 0;
+  // One atom per distinct literal character and per distinct class, so that
+  // a long pattern costs no more than the runs of its characters.
   std::vector<Atom> atoms;  // literals are folded at the end
   std::vector<Set> sets;
   std::vector<Range> ranges;
+  std::unordered_map<char32_t, int> literalIds;
+  std::unordered_map<std::string, int> classIds;  // by the class's bits and ranges
   std::vector<Range> classRanges;  // the class being read
+  std::vector<int> runAtoms;       // becomes Parsed::runAtoms
+  std::vector<Sequence> groups;    // becomes Parsed::groups
 };
 
 bool atEnd(const Parser& p) { return p.at >= p.pattern.size(); }
@@ -158,9 +167,57 @@ bool readClassCharacter(Parser& p, char32_t& out) {
   return true;
 }
 
+// Equal literals and equal classes share an atom: the first kAtomsCompared
+// atoms are found by comparison, the others in maps.
+constexpr size_t kAtomsCompared = 16;
+
+bool mapped(const Parser& p) { return p.atoms.size() > kAtomsCompared; }
+
+const Range* rangesOf(const Parser& p, const Set& set) { return p.ranges.data() + set.rangeBegin; }
+
+bool sameSet(const Parser& p, const Set& a, const Set& b) {
+  const int count = a.rangeEnd - a.rangeBegin;
+  if (a.low != b.low || a.illFormed != b.illFormed || count != b.rangeEnd - b.rangeBegin) return false;
+  return std::memcmp(rangesOf(p, a), rangesOf(p, b), sizeof(Range) * static_cast<size_t>(count)) == 0;
+}
+
+std::string classKey(const Parser& p, const Set& set) {
+  std::string key(reinterpret_cast<const char*>(set.low.data()), sizeof set.low);
+  key += set.illFormed ? '1' : '0';
+  key.append(reinterpret_cast<const char*>(rangesOf(p, set)),
+             sizeof(Range) * static_cast<size_t>(set.rangeEnd - set.rangeBegin));
+  return key;
+}
+
+void remember(Parser& p, int id) {
+  const Atom& atom = p.atoms[id];
+  if (atom.set < 0) {
+    p.literalIds.emplace(atom.chars[0], id);
+  } else {
+    p.classIds.emplace(classKey(p, p.sets[atom.set]), id);
+  }
+}
+
 int addAtom(Parser& p, const Atom& atom) {
   p.atoms.push_back(atom);
-  return static_cast<int>(p.atoms.size()) - 1;
+  const int id = static_cast<int>(p.atoms.size()) - 1;
+  if (p.atoms.size() == kAtomsCompared + 1) {
+    for (int k = 0; k <= id; ++k) remember(p, k);
+  } else if (mapped(p)) {
+    remember(p, id);
+  }
+  return id;
+}
+
+// The atom of an equal class stored before, or -1.
+int knownClass(const Parser& p, const Set& set) {
+  if (mapped(p)) {
+    const auto found = p.classIds.find(classKey(p, set));
+    return found == p.classIds.end() ? -1 : found->second;
+  }
+  for (size_t k = 0; k < p.atoms.size(); ++k)
+    if (p.atoms[k].set >= 0 && sameSet(p, p.sets[p.atoms[k].set], set)) return static_cast<int>(k);
+  return -1;
 }
 
 // Sorts and joins a class's ranges, negates the class when asked and stores
@@ -195,6 +252,12 @@ int storeClass(Parser& p, ClassBuilder& set, bool negated) {
   }
   stored.rangeEnd = static_cast<int>(p.ranges.size());
   stored.low[0] &= ~std::uint64_t{1};  // never NUL
+  // A class written before takes the same atom.
+  const int known = knownClass(p, stored);
+  if (known >= 0) {
+    p.ranges.resize(static_cast<size_t>(stored.rangeBegin));
+    return known;
+  }
   p.sets.push_back(stored);
   Atom atom;
   atom.set = static_cast<int>(p.sets.size()) - 1;
@@ -239,6 +302,13 @@ int parseClass(Parser& p) {
 }
 
 int literalAtom(Parser& p, char32_t c) {
+  if (mapped(p)) {
+    const auto known = p.literalIds.find(c);
+    if (known != p.literalIds.end()) return known->second;
+  } else {
+    for (size_t k = 0; k < p.atoms.size(); ++k)
+      if (p.atoms[k].set < 0 && p.atoms[k].chars[0] == c) return static_cast<int>(k);
+  }
   Atom atom;
   atom.chars[0] = atom.chars[1] = c;
   return addAtom(p, atom);
@@ -260,15 +330,18 @@ void parseSequence(Parser& p, Sequence& sequence, bool inGroup);
 void parseElement(Parser& p, Element& e) {
   char c = current(p);
   if (c == '(') {
-    if (++p.groups > kMaxGroups) {
+    if (++p.groupCount > kMaxGroups) {
       p.ok = false;
       return;
     }
     e.kind = Element::kGroup;
-    e.group = p.groups;
+    e.group = p.groupCount;
     ++p.at;
-    parseSequence(p, e.inner, true);
+    Sequence inner;
+    parseSequence(p, inner, true);
     if (!p.ok) return;
+    if (e.group >= static_cast<int>(p.groups.size())) p.groups.resize(static_cast<size_t>(e.group) + 1);
+    p.groups[e.group] = std::move(inner);
     ++p.at;  // the ")"
     skipSwitches(p);
     if (!atEnd(p) && isRepetitionMark(current(p))) p.ok = false;
@@ -332,6 +405,30 @@ void parseElement(Parser& p, Element& e) {
   }
 }
 
+bool isSingleCharacter(const Element& e) {
+  return e.kind == Element::kCharacters && e.minCount == 1 && !e.unbounded;
+}
+
+// Adds a single character to the run of them that ends the sequence, or
+// starts a run with it.
+void addToRun(Parser& p, Sequence& sequence, int atom) {
+  const int end = static_cast<int>(p.runAtoms.size());
+  p.runAtoms.push_back(atom);
+  if (!sequence.empty()) {
+    Element& last = sequence.back();
+    if (last.kind == Element::kRun && last.runBegin + last.runLength == end) {
+      ++last.runLength;
+      return;
+    }
+  }
+  Element run;
+  run.kind = Element::kRun;
+  run.atom = atom;
+  run.runBegin = end;
+  run.runLength = 1;
+  sequence.push_back(run);
+}
+
 void parseSequence(Parser& p, Sequence& sequence, bool inGroup) {
   for (;;) {
     skipSwitches(p);
@@ -343,9 +440,10 @@ void parseSequence(Parser& p, Sequence& sequence, bool inGroup) {
       if (!inGroup) p.ok = false;  // ")" without its "("
       return;
     }
-    Chain chain(1);
-    parseElement(p, chain.back());
+    Element first;
+    parseElement(p, first);
     if (!p.ok) return;
+    bool alone = true;
     for (;;) {
       skipSwitches(p);
       if (atEnd(p) || current(p) != '|') break;
@@ -356,14 +454,22 @@ void parseSequence(Parser& p, Sequence& sequence, bool inGroup) {
         p.at = bar;  // nothing to choose: the "|" is read as a character next
         break;
       }
-      chain.emplace_back();
-      parseElement(p, chain.back());
+      if (alone) sequence.push_back(first);
+      alone = false;
+      Element alternative;
+      parseElement(p, alternative);
       if (!p.ok) return;
+      alternative.orPrevious = true;
+      sequence.push_back(alternative);
     }
-    sequence.push_back(std::move(chain));
+    if (!alone) continue;
+    if (isSingleCharacter(first)) {
+      addToRun(p, sequence, first.atom);
+    } else {
+      sequence.push_back(first);
+    }
   }
 }
-
 
 }  // namespace
 
@@ -373,12 +479,7 @@ Parsed parsePattern(std::string_view pattern, const CodePage& codePage) {
   Parser p;
   p.pattern = pattern;
   p.codePage = &codePage;
-  // At most one atom per character of the pattern, one class per "[" or ".".
-  p.atoms.reserve(pattern.size());
-  const size_t classes = static_cast<size_t>(std::count(pattern.begin(), pattern.end(), '[') +
-                                             std::count(pattern.begin(), pattern.end(), '.'));
-  p.sets.reserve(classes);
-  p.ranges.reserve(classes);
+  p.runAtoms.reserve(pattern.size());  // at most one per pattern byte, never moved
   parseSequence(p, parsed.root, false);
   if (!p.ok || !p.hasElement) return parsed;
 
@@ -393,10 +494,13 @@ Parsed parsePattern(std::string_view pattern, const CodePage& codePage) {
   parsed.valid = true;
   parsed.caseSensitive = p.caseSensitive;
   parsed.shortest = p.shortest;
-  parsed.groups = p.groups;
+  parsed.groupCount = p.groupCount;
+  parsed.groups = std::move(p.groups);
+  if (p.groupCount > 0) parsed.groups.resize(static_cast<size_t>(p.groupCount) + 1);
   parsed.atoms = std::move(p.atoms);
   parsed.sets = std::move(p.sets);
   parsed.ranges = std::move(p.ranges);
+  parsed.runAtoms = std::move(p.runAtoms);
   return parsed;
 }
 

@@ -1,11 +1,13 @@
 // Reading a pattern into a tree: a sequence of chains, each chain the
 // alternatives joined by "|", each alternative a character element with its
-// repetition mark, an anchor, a back-reference or a group with a sequence of
-// its own. Classes and literals become atoms on the way; the switches "\c"
-// and "\s" are noted for the whole pattern.
+// repetition mark, a run of single characters, an anchor, a back-reference
+// or a group with a sequence of its own. Classes and literals become atoms
+// on the way; the switches "\c" and "\s" are noted for the whole pattern.
 #ifndef VANTOREL_REGEX_PARSE_H_
 #define VANTOREL_REGEX_PARSE_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -14,31 +16,46 @@
 
 namespace regex_internal {
 
-struct Element;
-using Chain = std::vector<Element>;
-using Sequence = std::vector<Chain>;
-
+// One element of a sequence: a character element with its mark, a run of
+// single characters, an anchor, a back-reference or a group. A chain is an
+// element and those after it that are marked `orPrevious` (each stood after
+// a "|"). Single characters in a row (chains of one character without a
+// mark) are read as one run: the characters of a long literal cost an atom
+// number each, not an element.
 struct Element {
-  enum Kind { kCharacters, kLineStart, kLineEnd, kWordBoundary, kGroup, kBackReference };
+  enum Kind : std::uint8_t { kCharacters, kRun, kLineStart, kLineEnd, kWordBoundary, kGroup, kBackReference };
   Kind kind = kCharacters;
-  int atom = -1;  // index into Parsed::atoms
-  int minCount = 1;
+  std::uint8_t minCount = 1;
   bool unbounded = false;
-  int group = 0;
-  Sequence inner;
+  bool orPrevious = false;  // an alternative of the element before it
+  int atom = -1;            // index into Parsed::atoms; kRun: its first character's
+  int group = 0;            // kGroup, kBackReference; a group's elements are Parsed::groups[group]
+  int runBegin = 0;         // kRun: Parsed::runAtoms[runBegin .. runBegin + runLength)
+  int runLength = 0;
 };
+using Sequence = std::vector<Element>;
+
+// Where the chain that starts at element k of a sequence ends.
+inline size_t chainEnd(const Sequence& sequence, size_t k) {
+  for (++k; k < sequence.size() && sequence[k].orPrevious; ++k) {
+  }
+  return k;
+}
 
 struct Parsed {
   bool valid = false;
   bool caseSensitive = false;  // "\c" somewhere
   bool shortest = false;       // "\s" somewhere
-  int groups = 0;
+  int groupCount = 0;
   Sequence root;
+  std::vector<Sequence> groups;  // by group number (index 0 unused)
   // Literals carry their other case unless "\c" was found; classes took the
-  // case rule in force where they were written.
+  // case rule in force where they were written. Equal literals and equal
+  // classes share one atom.
   std::vector<Atom> atoms;
   std::vector<Set> sets;
   std::vector<Range> ranges;
+  std::vector<int> runAtoms;  // the atoms of the runs' characters
 };
 
 // Reads a UTF-8 pattern. The code page gives "\xHH" its character, class

@@ -21,12 +21,15 @@ void addLeadBytes(const Atom& atom, const Program& program, ByteSet& out) {
 
 // Adds the bytes that can be the first one a sequence consumes; returns
 // whether the sequence can be passed without consuming anything.
-bool addFirstBytes(const Sequence& sequence, const Program& program, ByteSet& out) {
-  for (const Chain& chain : sequence) {
+bool addFirstBytes(const Parsed& parsed, const Sequence& sequence, const Program& program, ByteSet& out) {
+  for (size_t at = 0; at < sequence.size();) {
+    const size_t end = chainEnd(sequence, at);
     bool passable = false;
-    for (const Element& e : chain) {
+    for (; at < end; ++at) {
+      const Element& e = sequence[at];
       switch (e.kind) {
         case Element::kCharacters:
+        case Element::kRun:
           addLeadBytes(program.atoms[e.atom], program, out);
           if (e.minCount == 0) passable = true;
           break;
@@ -35,7 +38,7 @@ bool addFirstBytes(const Sequence& sequence, const Program& program, ByteSet& ou
           passable = true;
           break;
         case Element::kGroup:
-          if (addFirstBytes(e.inner, program, out)) passable = true;
+          if (addFirstBytes(parsed, parsed.groups[e.group], program, out)) passable = true;
           break;
         default:
           passable = true;
@@ -58,19 +61,24 @@ long long atomSize(const Atom& atom, const Program& program) {
 
 // Picks the most selective character element that every match passes: a
 // chain of one element at the top level or inside such a group.
-void chooseRequiredAtom(const Sequence& sequence, const Program& program, int& best,
+void chooseRequiredAtom(const Parsed& parsed, const Sequence& sequence, const Program& program, int& best,
                         long long& bestSize) {
-  for (const Chain& chain : sequence) {
-    if (chain.size() != 1) continue;
-    const Element& e = chain.front();
-    if (e.kind == Element::kCharacters && e.minCount >= 1) {
-      long long size = atomSize(program.atoms[e.atom], program);
+  for (size_t at = 0; at < sequence.size(); at = chainEnd(sequence, at)) {
+    if (chainEnd(sequence, at) != at + 1) continue;
+    const Element& e = sequence[at];
+    const auto consider = [&](int atom) {
+      long long size = atomSize(program.atoms[atom], program);
       if (best < 0 || size <= bestSize) {
-        best = e.atom;
+        best = atom;
         bestSize = size;
       }
+    };
+    if (e.kind == Element::kCharacters && e.minCount >= 1) {
+      consider(e.atom);
+    } else if (e.kind == Element::kRun) {
+      for (int k = e.runBegin; k < e.runBegin + e.runLength; ++k) consider(program.sequenceAtoms[k]);
     } else if (e.kind == Element::kGroup) {
-      chooseRequiredAtom(e.inner, program, best, bestSize);
+      chooseRequiredAtom(parsed, parsed.groups[e.group], program, best, bestSize);
     }
   }
 }
@@ -87,11 +95,11 @@ int onlyMember(const ByteSet& set) {
 
 }  // namespace
 
-void choosePrefilter(const Sequence& root, Program& program) {
-  program.anchored = !root.empty() && root.front().size() == 1 &&
-                     root.front().front().kind == Element::kLineStart;
+void choosePrefilter(const Parsed& parsed, Program& program) {
+  const Sequence& root = parsed.root;
+  program.anchored = !root.empty() && chainEnd(root, 0) == 1 && root.front().kind == Element::kLineStart;
   ByteSet first{};
-  addFirstBytes(root, program, first);
+  addFirstBytes(parsed, root, program, first);
   int firstSize = 0;
   for (bool member : first) firstSize += member ? 1 : 0;
   program.filterFirst = firstSize < 200;
@@ -101,7 +109,7 @@ void choosePrefilter(const Sequence& root, Program& program) {
   int required = -1;
   long long requiredSize = 0;
   if (!program.anchored && program.firstByte < 0)  // the only searches that use it
-    chooseRequiredAtom(root, program, required, requiredSize);
+    chooseRequiredAtom(parsed, root, program, required, requiredSize);
   if (required >= 0 && requiredSize <= 3) {
     ByteSet leads{};
     addLeadBytes(program.atoms[required], program, leads);

@@ -16,7 +16,7 @@ namespace regex_internal {
 
 // When compiling: fills in Program::anchored, filterFirst, firstByte,
 // firstBytes and requiredBytes from the tree.
-void choosePrefilter(const Sequence& root, Program& program);
+void choosePrefilter(const Parsed& parsed, Program& program);
 
 // Whether the text from `first` on lacks every required byte, so that no
 // match can be found in it.

@@ -88,7 +88,8 @@ std::string nodeText(const Program& program, int index) {
       break;
     case Node::kSequence:
       out += "sequence \"";
-      for (int k = node.atom; k < node.atom + node.length; ++k) out += atomText(program, k);
+      for (int k = node.sequence; k < node.sequence + node.length; ++k)
+        out += atomText(program, program.sequenceAtoms[k]);
       out += "\"";
       if (node.asciiLiterals) out += " ascii-literals";
       else if (node.asciiOnly) out += " ascii";
@@ -173,7 +174,8 @@ size_t reserved(const std::vector<T>& table) {
 }
 
 size_t programBytes(const Program& program) {
-  return sizeof(Program) + reserved(program.nodes) + reserved(program.atoms) + reserved(program.literalTest) +
+  return sizeof(Program) + reserved(program.nodes) + reserved(program.atoms) +
+         reserved(program.sequenceAtoms) + reserved(program.sequenceMask) + reserved(program.sequenceValue) +
          reserved(program.sets) + reserved(program.ranges) + reserved(program.memoContext) +
          reserved(program.memoContextBegin) + reserved(program.memoRecords) +
          reserved(program.memoRecordsBegin) + reserved(program.accentPairs) +

@@ -56,7 +56,7 @@ struct Set {
 struct Node {
   enum Kind : std::uint8_t {
     kCharacters,     // one character of `atom`, repeated minCount..(unbounded ? any : 1)
-    kSequence,       // `length` characters, one of each atom from index `atom` on
+    kSequence,       // `length` characters, Program::sequenceAtoms from `sequence` on
     kLineStart,      // "^"
     kLineEnd,        // "$"
     kWordBoundary,   // "\b"
@@ -67,27 +67,28 @@ struct Node {
   };
   Kind kind = kEnd;
   bool asciiOnly = false;      // kSequence: every atom takes characters below U+0080 only
-  bool asciiLiterals = false;  // kSequence: ... and every atom is a literal of Program::literalTest
+  bool asciiLiterals = false;  // kSequence: ... and every atom is a literal of sequenceMask/Value
   std::uint8_t minCount = 1;   // kCharacters: 0 for "?" and "*", else 1
   bool unbounded = false;      // kCharacters: "+" and "*"
-  int atom = -1;               // kCharacters, kSequence: index into Program::atoms
-  int length = 0;              // kSequence
-  int group = 0;               // group number of open, close, back-reference
-  int next = -1;               // node after this element (and its alternatives)
-  int alternative = -1;        // element tried when this one fails ("|")
-  int enclosing = -1;          // "(" node of the innermost group around it
-  int memoSlot = -1;           // >= 0: failed arrivals here are remembered (memo.h)
-  int runSlot = -1;            // >= 0: unbounded kCharacters, index of its run cache (runs.h)
+  std::uint8_t group = 0;      // group number of open, close, back-reference
+  // Unbounded kCharacters that takes every character but NUL and this one
+  // (below U+0080): its runs end at the next such byte.
+  std::int8_t stopByte = -1;
+  bool guardAscii = false;               // the guard takes characters below U+0080 only
+  std::int8_t guardBytes[2] = {-1, -1};  // its members when it has one or two
+  int atom = -1;          // kCharacters: index into Program::atoms; kSequence: its first's
+  int sequence = -1;      // kSequence: index into Program::sequenceAtoms
+  int length = 0;         // kSequence
+  int next = -1;          // node after this element (and its alternatives)
+  int alternative = -1;   // element tried when this one fails ("|")
+  int enclosing = -1;     // "(" node of the innermost group around it
+  int memoSlot = -1;      // >= 0: failed arrivals here are remembered (memo.h)
+  int runSlot = -1;       // >= 0: unbounded kCharacters, index of its run cache (runs.h)
   // kCharacters with a point: when >= 0, the atom of the character the next
   // node must take, whose failure only goes back to this point; counts that
   // leave a character outside it behind are skipped (guards.h).
   int guard = -1;
-  bool guardAscii = false;       // the guard takes characters below U+0080 only
-  int guardBytes[2] = {-1, -1};  // its members when it has one or two
-  int guardSlot = -1;            // index among the nodes with a guard
-  // Unbounded kCharacters that takes every character but NUL and this one
-  // (below U+0080): its runs end at the next such byte.
-  int stopByte = -1;
+  int guardSlot = -1;     // index among the nodes with a guard
 };
 
 // A compiled pattern. An invalid pattern compiles to one that never matches
@@ -103,12 +104,14 @@ struct Program {
   int guardCount = 0;  // nodes with a guardSlot
   int maxDepth = 0;    // frames the matcher's stack can ever hold
   std::vector<Node> nodes;  // nodes[0] is the entry, the last is kEnd
-  std::vector<Atom> atoms;
-  // For literals of characters below U+0080 (one character, or a letter with
-  // its other case): a byte b of the text is the literal of atom k when
-  // (b | mask) == value, with mask literalTest[k] and value
-  // literalTest[atoms.size() + k]. Other atoms have a pair that no byte meets.
-  std::vector<unsigned char> literalTest;
+  std::vector<Atom> atoms;  // one per distinct literal and class
+  // The characters of the sequence nodes, an atom each; and for those that
+  // are literals of characters below U+0080 (one character, or a letter with
+  // its other case) the test of a byte b of the text: (b | mask) == value.
+  // Other atoms have a pair that no byte meets.
+  std::vector<int> sequenceAtoms;
+  std::vector<unsigned char> sequenceMask;
+  std::vector<unsigned char> sequenceValue;
   std::vector<Set> sets;
   std::vector<Range> ranges;
   // Per memoised node (memoSlot k): the numbers of the groups around it that

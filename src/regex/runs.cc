@@ -29,7 +29,7 @@ void chooseRuns(Program& program) {
   for (Node& node : program.nodes) {
     if (node.kind != Node::kCharacters || !node.unbounded) continue;
     node.runSlot = program.runCount++;
-    node.stopByte = onlyMissingAscii(program, program.atoms[node.atom]);
+    node.stopByte = static_cast<std::int8_t>(onlyMissingAscii(program, program.atoms[node.atom]));
   }
 }
 
