@@ -52,10 +52,15 @@ set(VANTOREL_UTF8_LANGUAGE_FILES)
 foreach(source ${VANTOREL_LANGUAGE_FILES})
   get_filename_component(name ${source} NAME)
   set(target ${PROJECT_BINARY_DIR}/share/Language/${name})
+  # The texts that explain the command line differ on Linux.
+  set(linux_texts ${PROJECT_SOURCE_DIR}/package/linux/Language/${name})
+  if(NOT EXISTS ${linux_texts})
+    set(linux_texts)
+  endif()
   add_custom_command(OUTPUT ${target}
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/share/Language
-                     COMMAND vantorel_to_utf8 ${source} ${target}
-                     DEPENDS vantorel_to_utf8 ${source} VERBATIM)
+                     COMMAND vantorel_to_utf8 ${source} ${target} ${linux_texts}
+                     DEPENDS vantorel_to_utf8 ${source} ${linux_texts} VERBATIM)
   list(APPEND VANTOREL_UTF8_LANGUAGE_FILES ${target})
 endforeach()
 add_custom_target(vantorel_languages ALL DEPENDS ${VANTOREL_UTF8_LANGUAGE_FILES})
@@ -64,17 +69,57 @@ install(FILES ${VANTOREL_UTF8_LANGUAGE_FILES} DESTINATION ${CMAKE_INSTALL_DATADI
 install(FILES ${PROJECT_SOURCE_DIR}/package/GUIDE.txt ${PROJECT_SOURCE_DIR}/package/ANLEITUNG.txt
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vantorel)
 
+# "Open with" in every freedesktop.org file manager, kept out of the menus.
+install(FILES ${PROJECT_SOURCE_DIR}/package/linux/vantorel.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The manual page and the changelog, compressed as Debian wants them (gzip
+# -9n: the same bytes in every build), and the copyright file in Debian's
+# machine-readable form, made from LICENSE.
+find_program(GZIP gzip REQUIRED)
+set(VANTOREL_COMPRESSED)
+foreach(source vantorel.1 changelog)
+  set(target ${PROJECT_BINARY_DIR}/share/${source}.gz)
+  add_custom_command(OUTPUT ${target}
+                     COMMAND ${GZIP} -9n -c ${PROJECT_SOURCE_DIR}/package/linux/${source} > ${target}
+                     DEPENDS ${PROJECT_SOURCE_DIR}/package/linux/${source})
+  list(APPEND VANTOREL_COMPRESSED ${target})
+endforeach()
+add_custom_target(vantorel_compressed_docs ALL DEPENDS ${VANTOREL_COMPRESSED})
+install(FILES ${PROJECT_BINARY_DIR}/share/vantorel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/share/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vantorel)
+
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE VANTOREL_LICENSE)
+string(REGEX REPLACE "^MIT License\n\n[^\n]*\n\n" "" VANTOREL_LICENSE_TERMS "${VANTOREL_LICENSE}")
+string(REGEX REPLACE "\n\n" "\n.\n" VANTOREL_LICENSE_TERMS "${VANTOREL_LICENSE_TERMS}")
+string(REGEX REPLACE "\n$" "" VANTOREL_LICENSE_TERMS "${VANTOREL_LICENSE_TERMS}")
+string(REPLACE "\n" "\n " VANTOREL_LICENSE_TERMS "${VANTOREL_LICENSE_TERMS}")
+file(WRITE ${PROJECT_BINARY_DIR}/share/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: Vantorel
+Upstream-Contact: Vantorel developers <developers@vantorel.org>
+
+Files: *
+Copyright: 2026 The Vantorel developers
+License: Expat
+ ${VANTOREL_LICENSE_TERMS}
+")
+install(FILES ${PROJECT_BINARY_DIR}/share/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vantorel)
+
 # The Debian package: the libraries the program links to, as dpkg-shlibdeps
 # finds them, and what it starts or draws with.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vantorel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Vantorel developers <vantorel@localhost>")
+set(CPACK_PACKAGE_CONTACT "Vantorel developers <developers@vantorel.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Playlists for media players from the files selected in a file manager")
-set(CPACK_PACKAGE_DESCRIPTION "Vantorel takes the files and folders selected in a file manager \
-such as Double Commander, writes a playlist for a media player (mpv, VLC, Audacious...) and \
-starts it.")
+# One paragraph in lines of at most 80 characters.
+set(CPACK_PACKAGE_DESCRIPTION "Vantorel takes the files and folders selected in a file manager,
+from a button of Double Commander or from Open with, writes a playlist
+for a media player (mpv, VLC, Audacious...) in its own format and starts
+the player.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

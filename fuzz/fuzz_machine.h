@@ -14,6 +14,7 @@
 #include "messages/message_table.h"
 #include "platform/platform-sim.h"
 #include "run/run_state.h"
+#include "run/test_folders.h"
 #include "text/code_page.h"
 
 // The code pages every target tries an input in: one where every byte is a
@@ -56,12 +57,7 @@ struct FuzzMachine {
   explicit FuzzMachine(int codePage) : sim(prototype(codePage)) {
     run.codePage = codePageFromDecoder(
         [this](std::string_view bytes) { return sim.ansiToUtf8(bytes); });
-    run.folders.program = "C:\\Vantorel\\";
-    run.folders.programFiles = "C:\\Program Files";
-    run.folders.programFiles64 = "C:\\Program Files";
-    run.folders.totalCommander = "C:\\TC";
-    run.folders.windows = "C:\\Windows";
-    run.folders.system = "C:\\Windows\\System32";
+    run.folders = testFolders("C:\\Vantorel\\");
     run.messages = messages();
   }
 

@@ -38,9 +38,9 @@ void runOnce(std::string_view bytes, int codePage, bool acceptEverything) {
   profile.playlistExtension = "m3u";
   profile.firstLine = "#EXTM3U $NUMBEROFFILES_";
   profile.codeLine = "$COUNTER_ $FILENAME_$TAB_$FULLFILENAME_$CRLF_$FILEURI_";
-  profile.unicodeMode = acceptEverything ? 3 : 0;
-  profile.escapeMode = acceptEverything ? 1 : 0;
-  m.run.options.shuffle = acceptEverything ? 1 : 0;
+  profile.encoding = acceptEverything ? PlaylistEncoding::Utf8 : PlaylistEncoding::Ansi;
+  profile.escapeMode = acceptEverything ? EscapeMode::Xml : EscapeMode::None;
+  m.run.options.shuffle = acceptEverything ? OrderChoice::Shuffled : OrderChoice::AsSelected;
   (void)writePlaylist(m.run);
 }
 

@@ -17,10 +17,10 @@ namespace {
 
 struct Variant {
   int codePage;
-  int unicodeMode;
-  int escapeMode;
-  int appendPosition;
-  int shuffle;
+  PlaylistEncoding encoding;
+  EscapeMode escapeMode;
+  AppendPosition appendPosition;
+  OrderChoice shuffle;
 };
 
 }  // namespace
@@ -35,7 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string oldPlaylist(rest);
 
   // ANSI and UTF-8 without mark are the encodings a playlist is read back in.
-  for (const Variant& v : {Variant{1252, 0, 0, 0, 0}, Variant{65001, 3, 1, 1, 1}}) {
+  const Variant variants[] = {
+      {1252, PlaylistEncoding::Ansi, EscapeMode::None, AppendPosition::AfterOld,
+       OrderChoice::AsSelected},
+      {65001, PlaylistEncoding::Utf8, EscapeMode::Xml, AppendPosition::BeforeOld,
+       OrderChoice::Shuffled},
+  };
+  for (const Variant& v : variants) {
     FuzzMachine m(v.codePage);
     m.run.runMode = "TUNE";
     m.run.fileSet = FuzzMachine::sampleFiles();
@@ -47,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     profile.retrieveRegexp = regexp;
     profile.retrieveRegexLeft = left;
     profile.retrieveRegexRight = right;
-    profile.writingMode = 1;
-    profile.unicodeMode = v.unicodeMode;
+    profile.writingMode = WritingMode::Add;
+    profile.encoding = v.encoding;
     profile.escapeMode = v.escapeMode;
     profile.appendPosition = v.appendPosition;
     m.run.options.shuffle = v.shuffle;

@@ -9,8 +9,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libpcre2-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 wine32:i386 xvfb x11-utils xdotool imagemagick python3 unzip
+  lintian desktop-file-utils libglib2.0-bin
   clang libclang-rt-14-dev
-  libfltk1.3-dev libxcursor-dev libxinerama-dev libxft-dev libfontconfig-dev fonts-liberation mpv vlc-bin vlc-plugin-base ffmpeg
+  libfltk1.3-dev libxcursor-dev libxinerama-dev libxft-dev libfontconfig-dev fonts-liberation mpv vlc-bin vlc-plugin-base ffmpeg strace
 )
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -32,10 +32,11 @@ import zipfile
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+sys.path[:0] = [str(ROOT / "tests"), str(ROOT / "tests" / "e2e")]
 
-from wineui import (Failure, capture, host_path, screen_pixels,  # noqa: E402
-                    set_machine_values, start_uiauto)
+from e2e_common import Failure, capture, colorref_rgb, poll, screen_pixels  # noqa: E402
+from wineui import (free_client_point, host_path, program_exit,  # noqa: E402
+                    set_machine_values, start_uiauto, text_by_mark)
 
 MUSIC_FOLDER = "C:\\Music\\"
 ARGUMENT = "[CHOOSE]:"
@@ -185,8 +186,7 @@ def look_background(folder, code_page):
     for section, key, value in key_lines(look.read_bytes().decode(code_page, "replace")):
         if (section is None and key == "CHOOSEBOX_BG_COLOR"
                 and re.fullmatch(r"[0-9A-Fa-f]{6}", value)):
-            bgr = int(value, 16)
-            return bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF
+            return colorref_rgb(int(value, 16))
     return None
 
 
@@ -194,19 +194,10 @@ def screenshot_choose_box(display, window, path, folder, code_page):
     """Saves the choose box once Wine has painted it: the background shows
     the look file's colour beside the controls."""
     x0, y0 = window["clientOrigin"]
-    width, height = window["client"]
-    taken = [c["rect"] for c in window["controls"]]
-    free = next(((x, y) for y in range(1, height, 3) for x in range(1, width, 3)
-                 if not any(r[0] - 2 <= x < r[0] + r[2] + 2 and r[1] - 2 <= y < r[1] + r[3] + 2
-                            for r in taken)), None)
+    free = free_client_point(window)
     want = look_background(folder, code_page)
-    painted = False
-    deadline = time.monotonic() + 5
-    while free and want and time.monotonic() < deadline:
-        if screen_pixels(display, x0 + free[0], y0 + free[1], 1, 1) == [want]:
-            painted = True
-            break
-        time.sleep(0.1)
+    painted = bool(free and want and poll(
+        lambda: screen_pixels(display, x0 + free[0], y0 + free[1], 1, 1) == [want], 5))
     if not painted:
         time.sleep(0.5)
     time.sleep(0.2)  # the controls paint after the background
@@ -276,16 +267,6 @@ def drive(ua, args, folder, code_page, first_run, screenshot):
         raise Failure(f"unexpected window {window['class']} {window['title']!r}")
 
 
-def wait_for_exit(ua, seconds):
-    deadline = time.monotonic() + seconds
-    while True:
-        ended = ua("exit", 500, expect_ok=False)
-        if ended["ok"]:
-            return ended["code"]
-        if time.monotonic() > deadline:
-            raise Failure(f"Vantorel.exe did not end within {seconds} s")
-
-
 # ---------------------------------------------------------------------------
 # What happened
 
@@ -299,25 +280,15 @@ def report(folder, players, chosen, code_page, out):
         problems.append("no playlist was written in " + folder)
     for playlist in playlists:
         data = playlist.read_bytes()
-        if data.startswith(b"\xff\xfe"):
-            text, encoding = data[2:].decode("utf-16-le"), "UTF-16"
-        elif data.startswith(b"\xef\xbb\xbf"):
-            text, encoding = data[3:].decode("utf-8"), "UTF-8"
-        else:
-            text, encoding = data.decode(code_page, "replace"), f"code page {code_page[2:]}"
+        text, encoding = text_by_mark(data, code_page, "replace")
         print(f"\nPlaylist {folder}{playlist.name} ({len(data)} bytes, {encoding}):")
         for line in text.splitlines():
             print(f"    {line}")
         shutil.copy(playlist, out / playlist.name)
 
     # The stand-in writes its record just after it started; give it a moment.
-    started = {}
-    deadline = time.monotonic() + 10
-    while True:
-        started = {s: p for s, p in players.items() if Path(str(host_path(p)) + ".out").exists()}
-        if started or time.monotonic() > deadline:
-            break
-        time.sleep(0.1)
+    started = poll(lambda: {s: p for s, p in players.items()
+                            if Path(str(host_path(p)) + ".out").exists()}, 10)
     if not started:
         problems.append("no player was started")
     for section, path in started.items():
@@ -352,12 +323,12 @@ def run_once(ua, args, folder, command_line, players, code_page, out, first_run)
     if args.mode == "xvfb":
         chosen = drive(ua, args, folder, code_page, first_run,
                        out / "choose-box.png" if first_run else None)
-        code = wait_for_exit(ua, 30)
+        code = program_exit(ua, 30, wait_ms=500)
     else:
         say(f"over to you on display {args.display}: pick a language (and answer whether "
             f"its look file may replace VNTRL_Look.INI), then a player in the choose box; "
             f"waiting up to {args.wait} s")
-        code = wait_for_exit(ua, args.wait)
+        code = program_exit(ua, args.wait, wait_ms=500)
     say(f"Vantorel.exe ended with exit code {code}")
     problem = report(folder, players, chosen, code_page, out)
     if code != 0:

@@ -313,7 +313,7 @@ std::unique_ptr<SimPlatform> loadScenario(std::string_view json) {
   if (!scenario.is_object()) throw ScenarioError{"the scenario must be a JSON object"};
   checkKeys(scenario, "",
             {"commandLine", "program", "codePage", "registry", "windowsFolder", "systemFolder",
-             "workArea", "clock", "files", "answers"});
+             "sendToFolder", "workArea", "clock", "files", "answers"});
 
   int codePage = kDefaultCodePage;
   if (scenario.contains("codePage")) {
@@ -341,6 +341,11 @@ std::unique_ptr<SimPlatform> loadScenario(std::string_view json) {
     sim->windowsDirectory = folderValue(scenario["windowsFolder"], "windowsFolder");
   if (scenario.contains("systemFolder"))
     sim->systemDirectory = folderValue(scenario["systemFolder"], "systemFolder");
+  if (scenario.contains("sendToFolder")) {
+    sim->sendToDirectory = folderValue(scenario["sendToFolder"], "sendToFolder");
+    std::optional<std::string>& folder = sim->sendToDirectory;
+    if (folder && !folder->empty() && folder->back() != '\\') *folder += '\\';
+  }
   if (scenario.contains("workArea")) sim->screenWorkArea = workArea(scenario["workArea"]);
   if (scenario.contains("clock"))
     sim->clock = static_cast<uint32_t>(

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dialogs/option_choices.h"
 #include "text/utf8.h"
 
 namespace {
@@ -79,10 +80,12 @@ Json dialog(const SimEvent& event) {
   if (d.name == "choose") {
     if (event.options) {
       Json options;
-      options["writingMode"] = event.options->writingMode;
-      options["filter"] = event.options->filter;
-      options["shuffle"] = event.options->shuffle;
-      options["window"] = event.options->window;
+      // Each choice as its number.
+      const OptionChoices& choices = *event.options;
+      options["writingMode"] = static_cast<int>(choices.writingMode);
+      options["filter"] = static_cast<int>(choices.filter);
+      options["shuffle"] = static_cast<int>(choices.shuffle);
+      options["window"] = static_cast<int>(choices.window);
       out["options"] = options;
     } else {
       out["options"] = nullptr;  // the dialog did not report its choices
@@ -141,6 +144,19 @@ std::string transcriptLine(const SimEvent& event) {
       out["commandLine"] = text(event.commandLine);
       out["show"] = event.show;
       out["started"] = event.ok;
+      break;
+    case SimEvent::Kind::Shortcut:
+      out["event"] = "shortcut";
+      out["path"] = text(event.path);
+      out["program"] = text(event.to);
+      out["arguments"] = text(event.commandLine);
+      out["description"] = text(event.text);
+      out["ok"] = event.ok;
+      break;
+    case SimEvent::Kind::Delete:
+      out["event"] = "delete";
+      out["path"] = text(event.path);
+      out["ok"] = event.ok;
       break;
   }
   return out.dump();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(Transcript, MessageBoxLinesCarryTheProgramsUnicodeText) {
@@ -102,7 +104,8 @@ TEST(Transcript, DialogLinesListTheWholeDialog) {
 
   e.result = -1;
   e.resultName = "edit";
-  e.options = OptionChoices{1, 0, 1, 2};
+  e.options = OptionChoices{WritingModeChoice::New, FilterChoice::PlayerFilter,
+                            OrderChoice::Shuffled, WindowChoice::Normal};
   EXPECT_EQ(
       transcriptLine(e),
       R"({"event":"dialog","name":"choose","title":"Vantorel v1.53","client":[350,134],)"
@@ -133,6 +136,32 @@ TEST(Transcript, DialogLinesListTheWholeDialog) {
             R"({"event":"dialog","name":"question","title":"Vantorel v1.53","client":[350,134],)"
             R"("position":"centred","font":{"face":"Arial","points":11},"background":null,)"
             R"("textColor":null,"controls":[],"result":2,"unanswered":true})");
+}
+
+TEST(Transcript, EachOptionChoiceIsPrintedAsItsNumber) {
+  struct Case {
+    OptionChoices choices;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {OptionChoices{}, R"({"writingMode":0,"filter":0,"shuffle":0,"window":0})"},
+      {{WritingModeChoice::New, FilterChoice::AllFiles, OrderChoice::Shuffled,
+        WindowChoice::Minimized},
+       R"({"writingMode":1,"filter":1,"shuffle":1,"window":1})"},
+      {{WritingModeChoice::Add, FilterChoice::PlayerFilter, OrderChoice::AsSelected,
+        WindowChoice::Normal},
+       R"({"writingMode":2,"filter":0,"shuffle":0,"window":2})"},
+  };
+  for (const Case& c : cases) {
+    SimEvent e;
+    e.kind = SimEvent::Kind::Dialog;
+    e.dialog.name = "choose";
+    e.options = c.choices;
+    const std::string line = transcriptLine(e);
+    const std::string tail = R"("options":)" + c.printed + "}";
+    ASSERT_GE(line.size(), tail.size()) << line;
+    EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << c.printed;
+  }
 }
 
 }  // namespace

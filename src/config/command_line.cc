@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "run/run_state.h"
 #include "text/code_page.h"
+#include "text/command_line_quoting.h"
 #include "text/text.h"
 
 std::string commandLineArguments(std::string_view line) {
@@ -59,26 +60,85 @@ std::optional<ParsedCommandLine> parseSeparateArguments(const std::vector<std::s
   return parsed;
 }
 
-bool parseCommandLine(RunState& run) {
-  std::string arguments;
-  std::optional<ParsedCommandLine> parsed;
-  if (run.host.singleCommandLine) {
-    arguments = commandLineArguments(run.platform.commandLine());
-    parsed = parseArguments(arguments, run.codePage);
-  } else {
-    const std::vector<std::string> separate = run.platform.arguments();
-    for (const std::string& argument : separate)
-      arguments += (arguments.empty() ? "" : " ") + argument;
-    parsed = parseSeparateArguments(separate, run.codePage);
+bool isOptionForm(const std::vector<std::string>& arguments) {
+  return !arguments.empty() && arguments[0].compare(0, 2, "--") == 0;
+}
+
+std::optional<ParsedCommandLine> parseOptions(const std::vector<std::string>& arguments,
+                                              const CodePage& codePage, bool sendToMenu) {
+  static const std::pair<std::string_view, CommandLineRequest> kAlone[] = {
+      {"--help", CommandLineRequest::Help},
+      {"--version", CommandLineRequest::Version},
+      {"--install-send-to", CommandLineRequest::InstallSendTo},
+      {"--uninstall-send-to", CommandLineRequest::UninstallSendTo}};
+  ParsedCommandLine parsed;
+  if (arguments.size() == 1) {
+    for (const auto& [option, request] : kAlone) {
+      const bool sendTo = request == CommandLineRequest::InstallSendTo ||
+                          request == CommandLineRequest::UninstallSendTo;
+      if (arguments[0] == option && (sendToMenu || !sendTo)) {
+        parsed.request = request;
+        return parsed;
+      }
+    }
   }
-  if (!parsed) {
-    showMessage(run,
-                messageText(run.messages, 1, {{"[^COMMANDLINE^]", trimSpaces(arguments)}}),
-                kStyleInformation);
+  bool files = false;
+  parsed.configurationName = kDefaultConfigurationName;
+  size_t i = 0;
+  for (; i < arguments.size() && arguments[i].compare(0, 2, "--") == 0; ++i) {
+    if (arguments[i] == "--files") {
+      files = true;
+    } else if (arguments[i] == "--config" && i + 1 < arguments.size() &&
+               !trimSpaces(arguments[i + 1]).empty()) {
+      parsed.configurationName = trimSpaces(arguments[++i]);
+    } else {
+      return std::nullopt;  // an unknown option, or --config without a name
+    }
+  }
+  // MODE, then at least one file.
+  if (!files || i + 1 >= arguments.size()) return std::nullopt;
+  parsed.runMode = upperCase(trimSpaces(arguments[i]), codePage);
+  if (parsed.runMode.empty()) return std::nullopt;
+  parsed.files.emplace(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+  return parsed;
+}
+
+ProcessCommandLine readProcessCommandLine(RunState& run) {
+  ProcessCommandLine result;
+  std::vector<std::string> separate;
+  if (run.host.singleCommandLine) {
+    const std::string line = run.platform.commandLine();
+    result.shown = trimSpaces(commandLineArguments(line));
+    if (result.shown.compare(0, 2, "--") != 0) {
+      result.parsed = parseArguments(result.shown, run.codePage);
+      return result;
+    }
+    // The option form is split as every Windows program splits its line.
+    separate = splitWindowsCommandLine(line);
+    separate.erase(separate.begin());
+  } else {
+    separate = run.platform.arguments();
+    for (const std::string& argument : separate)
+      result.shown += (result.shown.empty() ? "" : " ") + argument;
+    result.shown = trimSpaces(result.shown);
+  }
+  result.parsed = isOptionForm(separate)
+                      ? parseOptions(separate, run.codePage, run.host.sendToMenu)
+                      : parseSeparateArguments(separate, run.codePage);
+  return result;
+}
+
+bool parseCommandLine(RunState& run) {
+  ProcessCommandLine line = readProcessCommandLine(run);
+  if (!line.parsed || line.parsed->request != CommandLineRequest::Run) {
+    const std::string text = messageText(run.messages, 1, {{"[^COMMANDLINE^]", line.shown}});
+    if (run.host.console) run.platform.writeConsole(text, true);
+    showMessage(run, text, kStyleInformation);
     return false;
   }
-  run.runMode = parsed->runMode;
-  run.listFile = parsed->listFile;
-  run.configurationName = parsed->configurationName;
+  run.runMode = line.parsed->runMode;
+  run.listFile = line.parsed->listFile;
+  run.namedFiles = std::move(line.parsed->files);
+  run.configurationName = line.parsed->configurationName;
   return true;
 }

@@ -66,3 +66,55 @@ TEST(CommandLineTest, SeparateArgumentsTakeEverythingAfterTheFirstColon) {
     EXPECT_EQ(parsed->configurationName, c.parsed->configurationName);
   }
 }
+
+TEST(CommandLineTest, TheOptionFormNamesTheFilesThemselves) {
+  using Strings = std::vector<std::string>;
+  struct Case {
+    Strings arguments;
+    bool usable;
+    const char* runMode;
+    const char* configuration;
+    Strings files;
+  };
+  const Case cases[] = {
+      {{"--files", "[choose]", "C:\\a.mp3", "C:\\Music\\"}, true, "[CHOOSE]", "VNTRL.INI",
+       {"C:\\a.mp3", "C:\\Music\\"}},
+      {{"--files", "--config", " Other.ini ", "My Player", "--not-an-option.mp3"}, true,
+       "MY PLAYER", "Other.ini", {"--not-an-option.mp3"}},
+      {{"--config", "Other.ini", "--files", "[AUTO]", "x"}, true, "[AUTO]", "Other.ini", {"x"}},
+      {{"--files", "[CHOOSE]"}, false, "", "", {}},             // no file after MODE
+      {{"--files"}, false, "", "", {}},                         // no MODE
+      {{"--config", "a.ini", "[CHOOSE]", "x"}, false, "", "", {}},  // no --files
+      {{"--files", "--config"}, false, "", "", {}},             // --config without NAME
+      {{"--files", "--verbose", "[CHOOSE]", "x"}, false, "", "", {}},
+      {{"--help", "x"}, false, "", "", {}},
+  };
+  for (const Case& c : cases) {
+    const std::optional<ParsedCommandLine> parsed = parseOptions(c.arguments, kCp1252, true);
+    ASSERT_EQ(parsed.has_value(), c.usable) << c.arguments[0] << " " << c.arguments.size();
+    if (!parsed) continue;
+    EXPECT_EQ(parsed->request, CommandLineRequest::Run);
+    EXPECT_EQ(parsed->runMode, c.runMode);
+    EXPECT_EQ(parsed->configurationName, c.configuration);
+    EXPECT_EQ(parsed->files, std::optional<Strings>(c.files));
+  }
+}
+
+TEST(CommandLineTest, RequestsStandAloneAndSendToOnlyWhereThereIsSuchAMenu) {
+  const std::pair<const char*, CommandLineRequest> requests[] = {
+      {"--help", CommandLineRequest::Help},
+      {"--version", CommandLineRequest::Version},
+      {"--install-send-to", CommandLineRequest::InstallSendTo},
+      {"--uninstall-send-to", CommandLineRequest::UninstallSendTo}};
+  for (const auto& [option, request] : requests) {
+    const std::optional<ParsedCommandLine> parsed = parseOptions({option}, kCp1252, true);
+    ASSERT_TRUE(parsed) << option;
+    EXPECT_EQ(parsed->request, request) << option;
+    const bool sendTo = request == CommandLineRequest::InstallSendTo ||
+                        request == CommandLineRequest::UninstallSendTo;
+    EXPECT_EQ(parseOptions({option}, kCp1252, false).has_value(), !sendTo) << option;
+  }
+  EXPECT_TRUE(isOptionForm({"--files"}));
+  EXPECT_FALSE(isOptionForm({"[CHOOSE]:/tmp/list"}));
+  EXPECT_FALSE(isOptionForm({}));
+}

@@ -223,15 +223,15 @@ std::optional<int> handleChooseBoxEvent(const DialogEvent& event, int playerCoun
   switch (id) {
     case kChooseCancelId: return kChooseBoxCancel;
     case kChooseEditId: return kChooseBoxEdit;
-    case 201: options.writingMode = 1; break;
-    case 202: options.writingMode = 2; break;
-    case 211: options.filter = 0; break;
-    case 212: options.filter = 1; break;
-    case 215: options.shuffle = 0; break;
-    case 216: options.shuffle = 1; break;
-    case 205: options.window = 0; break;
-    case 206: options.window = 1; break;
-    case 207: options.window = 2; break;
+    case 201: options.writingMode = WritingModeChoice::New; break;
+    case 202: options.writingMode = WritingModeChoice::Add; break;
+    case 211: options.filter = FilterChoice::PlayerFilter; break;
+    case 212: options.filter = FilterChoice::AllFiles; break;
+    case 215: options.shuffle = OrderChoice::AsSelected; break;
+    case 216: options.shuffle = OrderChoice::Shuffled; break;
+    case 205: options.window = WindowChoice::AsSet; break;
+    case 206: options.window = WindowChoice::Minimized; break;
+    case 207: options.window = WindowChoice::Normal; break;
     default: break;
   }
   return std::nullopt;
@@ -245,7 +245,7 @@ bool runChooseBox(RunState& run) {
   }
   DialogDescription box =
       describeChooseBox(players, run.look, run.messages, run.platform.workArea());
-  run.options.writingMode = 1;
+  run.options.writingMode = WritingModeChoice::New;
   box.options = &run.options;  // for layers that record the choices
   const int playerCount = static_cast<int>(players.size());
   int result = run.platform.runDialog(box, [&](const DialogEvent& event) {
@@ -263,8 +263,9 @@ bool runChooseBox(RunState& run) {
 void applyOptionChoices(RunState& run) {
   const OptionChoices& options = run.options;
   PlayerProfile& profile = run.profile;
-  if (options.writingMode > 0) profile.writingMode = options.writingMode - 1;
-  if (options.window == 1) profile.windowState = kShowMinimize;
-  if (options.window == 2) profile.windowState = kShowNormal;
-  if (options.filter == 1) profile.filter.clear();
+  if (options.writingMode == WritingModeChoice::New) profile.writingMode = WritingMode::New;
+  if (options.writingMode == WritingModeChoice::Add) profile.writingMode = WritingMode::Add;
+  if (options.window == WindowChoice::Minimized) profile.windowState = WindowState::Minimize;
+  if (options.window == WindowChoice::Normal) profile.windowState = WindowState::Normal;
+  if (options.filter == FilterChoice::AllFiles) profile.filter.clear();
 }

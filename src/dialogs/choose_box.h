@@ -36,7 +36,7 @@ enum : int {
 [[nodiscard]] bool runChooseBox(RunState& run);
 
 // Applies the option choices to the loaded profile (nothing happens while
-// they are all 0, as in direct runs).
+// none is made, as in direct runs).
 void applyOptionChoices(RunState& run);
 
 // The names (case kept) of the player sections marked with BUTTON_DISPLAY=1,

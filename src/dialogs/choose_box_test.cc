@@ -389,31 +389,40 @@ TEST(ChooseBoxPlayersTest, StopsAtTenPlayers) {
   EXPECT_EQ(players.back(), "P10");
 }
 
+// The choices as the box starts them: a new playlist, everything else as set.
+constexpr WritingModeChoice kNew = WritingModeChoice::New;
+constexpr WritingModeChoice kAdd = WritingModeChoice::Add;
+constexpr FilterChoice kFiltered = FilterChoice::PlayerFilter;
+constexpr FilterChoice kAllFiles = FilterChoice::AllFiles;
+constexpr OrderChoice kAsSelected = OrderChoice::AsSelected;
+constexpr OrderChoice kShuffled = OrderChoice::Shuffled;
+constexpr WindowChoice kAsSet = WindowChoice::AsSet;
+const OptionChoices kStartChoices{kNew, kFiltered, kAsSelected, kAsSet};
+
 TEST(ChooseBoxHandlerTest, ClicksSetOptionsOrEndTheBox) {
   using K = DialogEvent::Kind;
   struct Case {
     DialogEvent event;
     std::optional<int> result;
-    OptionChoices after;  // starting from writingMode 1, everything else 0
+    OptionChoices after;  // starting from kStartChoices
   } cases[] = {
-      {{K::Click, 2, ""}, kChooseBoxCancel, {1, 0, 0, 0}},
-      {{K::Close, 0, ""}, kChooseBoxCancel, {1, 0, 0, 0}},
-      {{K::Click, 116, ""}, kChooseBoxEdit, {1, 0, 0, 0}},
-      {{K::Click, 101, ""}, 1, {1, 0, 0, 0}},
-      {{K::Click, 103, ""}, 3, {1, 0, 0, 0}},
-      {{K::Click, 104, ""}, std::nullopt, {1, 0, 0, 0}},  // no fourth player
-      {{K::Click, 202, ""}, std::nullopt, {2, 0, 0, 0}},
-      {{K::Click, 212, ""}, std::nullopt, {1, 1, 0, 0}},
-      {{K::Click, 216, ""}, std::nullopt, {1, 0, 1, 0}},
-      {{K::Click, 206, ""}, std::nullopt, {1, 0, 0, 1}},
-      {{K::Click, 207, ""}, std::nullopt, {1, 0, 0, 2}},
-      {{K::Click, 200, ""}, std::nullopt, {1, 0, 0, 0}},
-      {{K::Click, 301, ""}, std::nullopt, {1, 0, 0, 0}},
-      {{K::Select, 100, "x"}, std::nullopt, {1, 0, 0, 0}},
+      {{K::Click, 2, ""}, kChooseBoxCancel, kStartChoices},
+      {{K::Close, 0, ""}, kChooseBoxCancel, kStartChoices},
+      {{K::Click, 116, ""}, kChooseBoxEdit, kStartChoices},
+      {{K::Click, 101, ""}, 1, kStartChoices},
+      {{K::Click, 103, ""}, 3, kStartChoices},
+      {{K::Click, 104, ""}, std::nullopt, kStartChoices},  // no fourth player
+      {{K::Click, 202, ""}, std::nullopt, {kAdd, kFiltered, kAsSelected, kAsSet}},
+      {{K::Click, 212, ""}, std::nullopt, {kNew, kAllFiles, kAsSelected, kAsSet}},
+      {{K::Click, 216, ""}, std::nullopt, {kNew, kFiltered, kShuffled, kAsSet}},
+      {{K::Click, 206, ""}, std::nullopt, {kNew, kFiltered, kAsSelected, WindowChoice::Minimized}},
+      {{K::Click, 207, ""}, std::nullopt, {kNew, kFiltered, kAsSelected, WindowChoice::Normal}},
+      {{K::Click, 200, ""}, std::nullopt, kStartChoices},
+      {{K::Click, 301, ""}, std::nullopt, kStartChoices},
+      {{K::Select, 100, "x"}, std::nullopt, kStartChoices},
   };
   for (const Case& c : cases) {
-    OptionChoices options;
-    options.writingMode = 1;
+    OptionChoices options = kStartChoices;
     EXPECT_EQ(handleChooseBoxEvent(c.event, 3, options), c.result) << c.event.id;
     EXPECT_EQ(options.writingMode, c.after.writingMode) << c.event.id;
     EXPECT_EQ(options.filter, c.after.filter) << c.event.id;
@@ -421,12 +430,12 @@ TEST(ChooseBoxHandlerTest, ClicksSetOptionsOrEndTheBox) {
     EXPECT_EQ(options.window, c.after.window) << c.event.id;
   }
   // The first option of each frame takes a choice back.
-  OptionChoices options{2, 1, 1, 2};
+  OptionChoices options{kAdd, kAllFiles, kShuffled, WindowChoice::Normal};
   for (int id : {201, 211, 215, 205}) handleChooseBoxEvent({K::Click, id, ""}, 3, options);
-  EXPECT_EQ(options.writingMode, 1);
-  EXPECT_EQ(options.filter, 0);
-  EXPECT_EQ(options.shuffle, 0);
-  EXPECT_EQ(options.window, 0);
+  EXPECT_EQ(options.writingMode, kNew);
+  EXPECT_EQ(options.filter, kFiltered);
+  EXPECT_EQ(options.shuffle, kAsSelected);
+  EXPECT_EQ(options.window, kAsSet);
 }
 
 // ---------------------------------------------------------------------------
@@ -512,24 +521,24 @@ TEST(ChooseBoxRunTest, OptionClicksAreKeptAfterTheBox) {
                                     A::click(206), A::click(103)});
   EXPECT_TRUE(runChooseBox(t.run));
   EXPECT_EQ(t.run.runMode, "THIRD");
-  EXPECT_EQ(t.run.options.writingMode, 2);
-  EXPECT_EQ(t.run.options.filter, 1);
-  EXPECT_EQ(t.run.options.shuffle, 1);
-  EXPECT_EQ(t.run.options.window, 1);
+  EXPECT_EQ(t.run.options.writingMode, kAdd);
+  EXPECT_EQ(t.run.options.filter, kAllFiles);
+  EXPECT_EQ(t.run.options.shuffle, kShuffled);
+  EXPECT_EQ(t.run.options.window, WindowChoice::Minimized);
   const SimEvent& dialog = t.machine.events.at(0);
   ASSERT_TRUE(dialog.options);
-  EXPECT_EQ(dialog.options->writingMode, 2);
-  EXPECT_EQ(dialog.options->window, 1);
+  EXPECT_EQ(dialog.options->writingMode, kAdd);
+  EXPECT_EQ(dialog.options->window, WindowChoice::Minimized);
   EXPECT_EQ(dialog.checkedRadios, (std::vector<int>{202, 212, 216, 206}));
 }
 
 TEST(ChooseBoxRunTest, TheBoxSetsTheWritingModeChoiceAndUsesTheWorkArea) {
   ChooseRun t(kThreePlayers);
   t.machine.screenWorkArea = {0, 0, 1920, 600};
-  t.run.look.frameVisible[0] = false;  // frame 1 hidden: the choice is still 1
+  t.run.look.frameVisible[0] = false;  // frame 1 hidden: the choice is still New
   t.machine.answerDialog("choose", {A::click(101)});
   EXPECT_TRUE(runChooseBox(t.run));
-  EXPECT_EQ(t.run.options.writingMode, 1);
+  EXPECT_EQ(t.run.options.writingMode, kNew);
   const DialogDescription& box = t.machine.events.at(0).dialog;
   EXPECT_EQ(box.clientWidth, 350);
   EXPECT_EQ(box.clientHeight, 4 * 35 + 50 + 15 + 49 * 3 + 19);
@@ -537,25 +546,31 @@ TEST(ChooseBoxRunTest, TheBoxSetsTheWritingModeChoiceAndUsesTheWorkArea) {
 
 TEST(ChooseBoxRunTest, OptionChoicesAdjustTheProfile) {
   struct Case {
+    const char* name;
     OptionChoices options;
-    int writingMode, windowState;
+    WritingMode writingMode;
+    WindowState windowState;
     const char* filter;
   } cases[] = {
-      {{0, 0, 0, 0}, 2, 3, "MP3;"},  // direct run: nothing changes
-      {{1, 0, 0, 0}, 0, 3, "MP3;"},
-      {{2, 0, 1, 0}, 1, 3, "MP3;"},
-      {{1, 1, 0, 1}, 0, 6, ""},
-      {{1, 0, 0, 2}, 0, 1, "MP3;"},
+      {"direct run: nothing changes", OptionChoices{}, WritingMode::Ask, WindowState::Maximized,
+       "MP3;"},
+      {"new", kStartChoices, WritingMode::New, WindowState::Maximized, "MP3;"},
+      {"add, shuffled", {kAdd, kFiltered, kShuffled, kAsSet}, WritingMode::Add,
+       WindowState::Maximized, "MP3;"},
+      {"all files, minimized", {kNew, kAllFiles, kAsSelected, WindowChoice::Minimized},
+       WritingMode::New, WindowState::Minimize, ""},
+      {"normal", {kNew, kFiltered, kAsSelected, WindowChoice::Normal}, WritingMode::New,
+       WindowState::Normal, "MP3;"},
   };
   for (const Case& c : cases) {
     ChooseRun t(kThreePlayers);
-    t.run.profile.writingMode = 2;
-    t.run.profile.windowState = 3;
+    t.run.profile.writingMode = WritingMode::Ask;
+    t.run.profile.windowState = WindowState::Maximized;
     t.run.profile.filter = "MP3;";
     t.run.options = c.options;
     applyOptionChoices(t.run);
-    EXPECT_EQ(t.run.profile.writingMode, c.writingMode) << c.options.writingMode;
-    EXPECT_EQ(t.run.profile.windowState, c.windowState) << c.options.window;
-    EXPECT_EQ(t.run.profile.filter, c.filter) << c.options.filter;
+    EXPECT_EQ(t.run.profile.writingMode, c.writingMode) << c.name;
+    EXPECT_EQ(t.run.profile.windowState, c.windowState) << c.name;
+    EXPECT_EQ(t.run.profile.filter, c.filter) << c.name;
   }
 }

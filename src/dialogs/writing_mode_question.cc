@@ -68,16 +68,16 @@ bool settleWritingMode(RunState& run) {
     // failure shows when the playlist is written, and is not reported.
     platform.clearAttributes(path);
   } else {
-    profile.writingMode = 0;  // nothing to add to or to ask about
+    profile.writingMode = WritingMode::New;  // nothing to add to or to ask about
   }
-  if (profile.writingMode != 2) return true;
+  if (profile.writingMode != WritingMode::Ask) return true;
 
   int answer = platform.runDialog(writingModeQuestion(run.look, run.messages),
                                   answerWritingModeQuestion);
   if (answer == kQuestionNew) {
-    profile.writingMode = 0;
+    profile.writingMode = WritingMode::New;
   } else if (answer == kQuestionAdd) {
-    profile.writingMode = 1;
+    profile.writingMode = WritingMode::Add;
   } else {
     return false;
   }

@@ -25,8 +25,8 @@ DialogDescription writingModeQuestion(const LookSettings& look, const MessageTab
 std::optional<int> answerWritingModeQuestion(const DialogEvent& event);
 
 // Clears the attributes of an existing playlist and asks the question when
-// the writing mode is 2. Leaves the writing mode at 0 or 1. False when the
-// user stopped.
+// the writing mode is Ask. Leaves the writing mode at New or Add. False when
+// the user stopped.
 [[nodiscard]] bool settleWritingMode(RunState& run);
 
 #endif  // VANTOREL_DIALOGS_WRITING_MODE_QUESTION_H_

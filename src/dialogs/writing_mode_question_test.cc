@@ -35,17 +35,17 @@ TEST(WritingModeQuestionTest, PlaylistPathKeepsTheExtensionsCase) {
 }
 
 TEST(WritingModeQuestionTest, WithoutAnOldPlaylistANewOneIsWritten) {
-  for (int mode : {0, 1, 2}) {
+  for (WritingMode mode : {WritingMode::New, WritingMode::Add, WritingMode::Ask}) {
     QuestionRun t;
     t.run.profile.writingMode = mode;
     EXPECT_TRUE(settleWritingMode(t.run));
-    EXPECT_EQ(t.run.profile.writingMode, 0);
-    EXPECT_TRUE(t.sim.events.empty()) << mode;
+    EXPECT_EQ(t.run.profile.writingMode, WritingMode::New);
+    EXPECT_TRUE(t.sim.events.empty()) << static_cast<int>(mode);
   }
 }
 
 TEST(WritingModeQuestionTest, OldPlaylistIsMadeWritableAndKeptModesStay) {
-  for (int mode : {0, 1}) {
+  for (WritingMode mode : {WritingMode::New, WritingMode::Add}) {
     QuestionRun t;
     t.sim.addFile(kPlaylist, "old", kAttributeReadOnly | kAttributeHidden | kAttributeSystem |
                                         kAttributeArchive);
@@ -65,21 +65,22 @@ TEST(WritingModeQuestionTest, TheAnswerSetsTheWritingModeOrStops) {
     std::string name;
     std::vector<SimAction> actions;
     bool goesOn;
-    int writingMode;
+    WritingMode writingMode;
     int result;
   };
   const Case cases[] = {
-      {"new", {SimAction::click(101)}, true, 0, 1},
-      {"add", {SimAction::click(102)}, true, 1, 2},
-      {"stop", {SimAction::click(103)}, false, 2, 0},
-      {"close", {SimAction::close()}, false, 2, 0},
-      {"enter presses new", {SimAction::enter()}, true, 0, 1},
-      {"escape does nothing", {SimAction::escape(), SimAction::click(102)}, true, 1, 2},
+      {"new", {SimAction::click(101)}, true, WritingMode::New, 1},
+      {"add", {SimAction::click(102)}, true, WritingMode::Add, 2},
+      {"stop", {SimAction::click(103)}, false, WritingMode::Ask, 0},
+      {"close", {SimAction::close()}, false, WritingMode::Ask, 0},
+      {"enter presses new", {SimAction::enter()}, true, WritingMode::New, 1},
+      {"escape does nothing", {SimAction::escape(), SimAction::click(102)}, true,
+       WritingMode::Add, 2},
   };
   for (const Case& c : cases) {
     QuestionRun t;
     t.sim.addFile(kPlaylist, "old", kAttributeReadOnly);
-    t.run.profile.writingMode = 2;
+    t.run.profile.writingMode = WritingMode::Ask;
     t.sim.answerDialog("question", c.actions);
     EXPECT_EQ(settleWritingMode(t.run), c.goesOn) << c.name;
     if (c.goesOn) {

@@ -30,6 +30,12 @@ constexpr int kMessagePlaylistNotWritten = 63;
 constexpr int kMessageIncompleteFolders = 64;
 constexpr int kMessageOldPlaylistUnread = 65;
 constexpr int kMessageUnwritableEntries = 66;
+// The usage (--help); the Send To shortcuts made in [^FOLDER^], removed
+// ([^NUMBER^] of them), or the folder not changed.
+constexpr int kMessageUsage = 67;
+constexpr int kMessageSendToInstalled = 68;
+constexpr int kMessageSendToRemoved = 69;
+constexpr int kMessageSendToFailed = 70;
 
 // Texts longer than this (in bytes) are cut, at a character boundary: a
 // message box is no place for more, and a language line of placeholders

@@ -26,6 +26,8 @@ class FltkScreen : public PosixScreen {
   int messageBox(const std::string& text, const std::string& title, int style) override;
   int runDialog(const DialogDescription& dialog, const DialogHandler& handler) override;
   WorkArea workArea() override;
+  // Whether there is a display to show anything on.
+  bool available() { return ready(); }
 
  private:
   // Opens the X display once; false when there is none (no DISPLAY, or the

@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,6 +21,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "text/text.h"
 #include "text/utf8.h"
 
 extern char** environ;
@@ -100,6 +104,10 @@ bool exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+// The whole content of a file, or nothing when it cannot be read or is a
+// folder.
+std::optional<std::string> readWholeFile(const std::string& path);
+
 // An entry of a folder listing, with its kind as the listing tells it
 // (DT_UNKNOWN where the file system does not).
 struct FolderEntry {
@@ -159,37 +167,56 @@ std::optional<std::string> findCaseBlind(const std::string& folder, const std::s
   return found;
 }
 
-// The supplementary groups of this process, read once.
-const std::vector<gid_t>& ourGroups() {
-  static const std::vector<gid_t> groups = [] {
-    const int count = getgroups(0, nullptr);
-    std::vector<gid_t> list(count > 0 ? static_cast<size_t>(count) : 0);
-    if (count > 0 && getgroups(count, list.data()) != count) list.clear();
-    return list;
-  }();
-  return groups;
+// Whether this process belongs to a group, as its own or a supplementary one.
+bool inOurGroups(gid_t group) {
+  if (group == getegid()) return true;
+  const int count = getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int got = getgroups(count, groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
 }
 
 // The permission bit that says whether this process may write a file: that
 // of the class it belongs to (owner, group or others), whoever it is; root
 // included, so that a write-protected file stays protected as on Windows.
 mode_t ourWriteBit(const struct stat& info) {
-  static const uid_t user = geteuid();
-  static const gid_t group = getegid();
-  if (info.st_uid == user) return S_IWUSR;
-  if (info.st_gid == group) return S_IWGRP;
-  for (gid_t other : ourGroups())
-    if (other == info.st_gid) return S_IWGRP;
-  return S_IWOTH;
+  if (info.st_uid == geteuid()) return S_IWUSR;
+  return inOurGroups(info.st_gid) ? S_IWGRP : S_IWOTH;
 }
 
 bool writableByUs(const struct stat& info) { return info.st_mode & ourWriteBit(info); }
 
-// Creates a folder and the folders above it that are missing.
-void makeFolders(const std::string& folder, mode_t mode) {
-  for (size_t cut = folder.find('/', 1); cut != std::string::npos; cut = folder.find('/', cut + 1))
-    mkdir(folder.substr(0, cut).c_str(), mode);
-  mkdir(folder.c_str(), mode);
+// Sets the permission bits of the file that pathFd (opened with O_PATH, no
+// link) stands for: through /proc/self/fd, or where /proc is missing through
+// the file opened again without following a link, when it is still the same
+// regular file or folder.
+bool changeModeOfOpened(int pathFd, const std::string& path, const struct stat& info,
+                        mode_t mode) {
+  if (chmod(("/proc/self/fd/" + std::to_string(pathFd)).c_str(), mode) == 0) return true;
+  if (errno != ENOENT || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat again;
+  const bool ok = fstat(fd, &again) == 0 && again.st_dev == info.st_dev &&
+                  again.st_ino == info.st_ino && fchmod(fd, mode) == 0;
+  close(fd);
+  return ok;
+}
+
+// Creates a folder and the folders above it that are missing: 0 when the
+// folder is there then, else why not (the first error, or ENOTDIR where a
+// file stands in its place).
+int makeFolders(const std::string& folder, mode_t mode) {
+  int error = 0;
+  for (size_t cut = folder.find('/', 1);; cut = folder.find('/', cut + 1)) {
+    const std::string part = folder.substr(0, cut);
+    if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST && error == 0) error = errno;
+    if (cut == std::string::npos) break;
+  }
+  struct stat info;
+  if (stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+  return error != 0 ? error : errno;
 }
 
 mode_t creationMode() {
@@ -213,29 +240,187 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 // Whether a file may be replaced at path: no folder stands there and an
 // existing file is not write-protected (Windows refuses to replace a
-// read-only file).
+// read-only file). Where not, errno says why.
 bool replaceable(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return errno == ENOENT;
-  return !S_ISDIR(info.st_mode) && writableByUs(info);
+  errno = S_ISDIR(info.st_mode) ? EISDIR : writableByUs(info) ? 0 : EACCES;
+  return errno == 0;
 }
 
-// Writes a whole file through a temporary file in the same folder, flushed to
-// the disk once and renamed over the target: the old file stays as it was
-// until the new one is complete. The new file keeps the old one's permission
-// bits.
+// The file that path finally names: each symbolic link followed (a relative
+// target from the link's own folder), at most 40 as the system follows them;
+// nothing beyond (errno ELOOP). The file need not exist.
+std::optional<std::string> finalTarget(std::string path) {
+  for (int links = 0; links <= 40; ++links) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = readlink(path.c_str(), &target[0], target.size());
+    if (length < 0) return std::nullopt;
+    target.resize(static_cast<size_t>(length));
+    path = target[0] == '/' ? target : folderOf(path) + target;
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+// The program's own temporary files are named ".vntrl-tmp-" and 12 letters
+// or digits, short whatever the name of the file they become, and told
+// apart from every other name when a later run removes those left behind.
+constexpr std::string_view kTemporaryPrefix = ".vntrl-tmp-";
+constexpr size_t kTemporaryLetters = 12;
+constexpr std::string_view kTemporaryAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string temporaryName() {
+  unsigned char random[kTemporaryLetters];
+  if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t mixed = static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^
+                     static_cast<uint64_t>(getpid()) << 32 ^ static_cast<uint64_t>(now.tv_sec);
+    for (unsigned char& byte : random) {
+      mixed = mixed * 6364136223846793005ull + 1442695040888963407ull;
+      byte = static_cast<unsigned char>(mixed >> 56);
+    }
+  }
+  std::string name(kTemporaryPrefix);
+  for (unsigned char byte : random) name += kTemporaryAlphabet[byte % kTemporaryAlphabet.size()];
+  return name;
+}
+
+bool isTemporaryName(std::string_view name) {
+  if (name.size() != kTemporaryPrefix.size() + kTemporaryLetters ||
+      name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix)
+    return false;
+  return name.find_first_not_of(kTemporaryAlphabet, kTemporaryPrefix.size()) == std::string::npos;
+}
+
+// Removes the temporary files that runs which ended before their rename left
+// in folder. A run holds an exclusive lock on its temporary file while it
+// writes and renames it, so only a file whose lock can be taken is removed,
+// and only while its name still leads to the file that was locked.
+void removeLeftTemporaries(const std::string& folder) {
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  for (const FolderEntry& entry : folderEntries(folder)) {
+    if (!isTemporaryName(entry.name)) continue;
+    const char* name = entry.name.c_str();
+    const int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat locked, named;
+    if (fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == locked.st_dev &&
+        named.st_ino == locked.st_ino)
+      unlinkat(dir, name, 0);
+    close(fd);
+  }
+  close(dir);
+}
+
+// A temporary file being written, locked (see removeLeftTemporaries); its
+// name is empty while it has none.
+struct TemporaryFile {
+  int fd = -1;
+  std::string name;
+};
+
+// A new temporary file in folder: one without a name where the file system
+// can make one (O_TMPFILE; a kill leaves nothing then) and /proc/self/fd can
+// name it later, else one with a name of the program's own.
+std::optional<TemporaryFile> createTemporary(const std::string& folder) {
+  if (access("/proc/self/fd", X_OK) == 0) {
+    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      flock(fd, LOCK_EX);
+      return TemporaryFile{fd, {}};
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return std::nullopt;
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = folder + temporaryName();
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return std::nullopt;
+    }
+    // Another run may have taken it for a left one between its creation and
+    // the lock, and removed it: then another name.
+    flock(fd, LOCK_EX);
+    struct stat info;
+    if (fstat(fd, &info) == 0 && info.st_nlink > 0) return TemporaryFile{fd, std::move(name)};
+    close(fd);
+  }
+  errno = EEXIST;
+  return std::nullopt;
+}
+
+// Gives a temporary file without a name one in folder.
+bool nameTemporary(TemporaryFile& file, const std::string& folder) {
+  const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = folder + temporaryName();
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno == ENOENT && linkat(file.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+      file.name = std::move(name);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+// The old file's owner and group for the new one, as far as this process
+// may give them away: root both, another process the group where it belongs
+// to it. Where it may not, the new file stays this process's own.
+void keepOwnerAndGroup(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0)
+    (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+}
+
+// Flushes a folder's entries (a rename in it) to the disk.
+void syncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Writes a whole file through a temporary file in the folder of the file
+// that path finally names (a symbolic link stays a link, and what it leads
+// to is replaced), flushed to the disk once and renamed over that file, and
+// the folder flushed: the old file stays as it was until the new one is
+// complete, and a failed write leaves nothing behind. The new file keeps the
+// old one's permission bits and, where permitted, its owner and group. On
+// failure errno tells the first cause.
 bool replaceFileWith(const std::string& path, const std::function<bool(int fd)>& write) {
-  if (!replaceable(path)) return false;
-  mode_t mode = creationMode();
+  const std::optional<std::string> target = finalTarget(path);
+  if (!target || !replaceable(*target)) return false;
+  const std::string folder = folderOf(*target);
+  removeLeftTemporaries(folder);
   struct stat old;
-  if (stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
-  std::string temporary = folderOf(path) + "." + nameOf(path) + ".XXXXXX";
-  const int fd = mkostemp(&temporary[0], O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = write(fd) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
+  const bool hadOld = stat(target->c_str(), &old) == 0;
+  std::optional<TemporaryFile> temporary = createTemporary(folder);
+  if (!temporary) return false;
+  int error = 0;
+  const auto check = [&error](bool done) {
+    if (!done && error == 0) error = errno != 0 ? errno : EIO;
+    return done;
+  };
+  errno = 0;
+  const int fd = temporary->fd;
+  bool ok = check(write(fd));
+  if (ok && hadOld) keepOwnerAndGroup(fd, old);
+  ok = ok && check(fchmod(fd, hadOld ? old.st_mode & 07777 : creationMode()) == 0) &&
+       check(fsync(fd) == 0) &&
+       (!temporary->name.empty() || check(nameTemporary(*temporary, folder))) &&
+       check(rename(temporary->name.c_str(), target->c_str()) == 0);
+  if (!ok && !temporary->name.empty()) unlink(temporary->name.c_str());
+  if (ok) syncFolder(folder);
+  close(fd);  // the lock goes with it, once the name is gone
+  errno = error;
   return ok;
 }
 
@@ -260,29 +445,76 @@ std::optional<std::string> searchPath(const std::string& name, const std::string
   return std::nullopt;
 }
 
-// Quotes one argument so that the Windows C runtime's rules give it back.
+// Quotes one argument, where it needs quotes, so that the Windows C
+// runtime's rules give it back.
 std::string quotedArgument(const std::string& argument) {
   if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
-  std::string out = "\"";
-  size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
+  return commandLineQuoted(argument);
+}
+
+// Closes the descriptors first .. last (close_range where the kernel has it).
+// Only calls that are safe between fork and exec.
+void closeDescriptors(unsigned first, unsigned last) {
+  if (first > last) return;
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  if (close_range(first, last, 0) == 0) return;
+#elif defined(SYS_close_range)
+  if (syscall(SYS_close_range, first, last, 0) == 0) return;
+#endif
+  // The descriptors that are open, from /proc/self/fd, read with getdents64
+  // into a buffer on the stack (opendir would allocate).
+  const int listing = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing >= 0) {
+    alignas(8) char buffer[4096];
+    for (;;) {
+      const long got = syscall(SYS_getdents64, listing, buffer, sizeof buffer);
+      if (got <= 0) break;
+      for (long at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+        at += entry->d_reclen;
+        unsigned fd = 0;
+        const char* digit = entry->d_name;
+        if (*digit < '0' || *digit > '9') continue;
+        for (; *digit >= '0' && *digit <= '9'; ++digit) fd = fd * 10 + unsigned(*digit - '0');
+        if (fd >= first && fd <= last && static_cast<int>(fd) != listing) close(static_cast<int>(fd));
+      }
     }
-    if (c == '"') out.append(backslashes * 2 + 1, '\\');
-    else out.append(backslashes, '\\');
-    backslashes = 0;
-    out += c;
+    close(listing);
+    return;
   }
-  out.append(backslashes * 2, '\\');
-  out += '"';
-  return out;
+  const long most = sysconf(_SC_OPEN_MAX);
+  const unsigned end = most > 0 && static_cast<unsigned long>(most) <= last
+                           ? static_cast<unsigned>(most) - 1
+                           : std::min(last, 65535u);
+  for (unsigned fd = first; fd <= end; ++fd) close(static_cast<int>(fd));
+}
+
+// In the started process just before exec: every descriptor above the
+// standard streams closed but `keep` (the exec error report, closed by exec),
+// every signal handled in the default way (an ignored signal would stay
+// ignored through exec) and none blocked.
+void cleanForExec(int keep) {
+  if (keep > 2) {
+    closeDescriptors(3, static_cast<unsigned>(keep) - 1);
+    closeDescriptors(static_cast<unsigned>(keep) + 1, ~0U);
+  } else {
+    closeDescriptors(3, ~0U);
+  }
+  struct sigaction byDefault;
+  std::memset(&byDefault, 0, sizeof byDefault);
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  for (int s = 1; s < NSIG; ++s)
+    if (s != SIGKILL && s != SIGSTOP) sigaction(s, &byDefault, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 // Starts argv detached from this process: in a session of its own, with the
-// standard streams on /dev/null, and not waited for (an intermediate process
-// that ends at once leaves it to init). False when it could not be started.
+// standard streams on /dev/null and nothing else of this process (see
+// cleanForExec), and not waited for (an intermediate process that ends at
+// once leaves it to init). False when it could not be started.
 bool spawnDetached(const std::vector<std::string>& argv) {
   std::vector<char*> pointers;
   for (const std::string& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
@@ -290,6 +522,19 @@ bool spawnDetached(const std::vector<std::string>& argv) {
 
   int report[2];  // the started process's exec error, if any
   if (pipe2(report, O_CLOEXEC) != 0) return false;
+  // The report must not be one of the standard streams, which the started
+  // process gets anew (a program started with them closed gets low numbers).
+  for (int& end : report) {
+    if (end > 2) continue;
+    const int moved = fcntl(end, F_DUPFD_CLOEXEC, 3);
+    close(end);
+    end = moved;
+  }
+  if (report[0] < 0 || report[1] < 0) {
+    for (int end : report)
+      if (end >= 0) close(end);
+    return false;
+  }
   const pid_t child = fork();
   if (child < 0) {
     close(report[0]);
@@ -308,10 +553,7 @@ bool spawnDetached(const std::vector<std::string>& argv) {
       dup2(null, 2);
       if (null > 2) close(null);
     }
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
+    cleanForExec(report[1]);
     execve(pointers[0], pointers.data(), environ);
     const int error = errno;
     (void)!write(report[1], &error, sizeof error);
@@ -378,22 +620,60 @@ std::vector<std::string> showStateArguments(const std::string& program, int show
 // ---------------------------------------------------------------------------
 // The environment
 
+std::optional<std::string> findExecutable(const std::optional<std::string>& procExe,
+                                          const std::string& startedAs,
+                                          const std::string& searchPath,
+                                          const std::string& currentFolder) {
+  const auto resolved = [](const std::optional<std::string>& path) -> std::optional<std::string> {
+    if (!path || path->empty()) return std::nullopt;
+    char* real = realpath(path->c_str(), nullptr);
+    if (!real) return std::nullopt;
+    std::string result = real;
+    free(real);
+    if (!isRegularFile(result)) return std::nullopt;
+    return result;
+  };
+  if (std::optional<std::string> found = resolved(procExe)) return found;
+  if (startedAs.empty()) return std::nullopt;
+  if (startedAs[0] == '/') return resolved(startedAs);
+  if (startedAs.find('/') != std::string::npos) {
+    if (currentFolder.empty() || currentFolder[0] != '/') return std::nullopt;
+    return resolved(withSeparator(currentFolder) + startedAs);
+  }
+  return resolved(::searchPath(startedAs, searchPath));
+}
+
+bool germanLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+  for (const char* value : {lcAll, lcMessages, lang})
+    if (value && value[0] != '\0') return std::strncmp(value, "de", 2) == 0;
+  return false;
+}
+
 PosixEnvironment PosixEnvironment::current(int argc, char** argv, const std::string& dataFromBin) {
   PosixEnvironment environment;
-  std::string executable(PATH_MAX, '\0');
-  const ssize_t length = readlink("/proc/self/exe", &executable[0], executable.size());
-  executable.resize(length > 0 ? static_cast<size_t>(length) : 0);
-  environment.executable = executable;
+  const char* path = getenv("PATH");
+  environment.searchPath = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  std::optional<std::string> procExe(std::in_place, PATH_MAX, '\0');
+  const ssize_t length = readlink("/proc/self/exe", &(*procExe)[0], procExe->size());
+  if (length > 0) procExe->resize(static_cast<size_t>(length));
+  else procExe.reset();
+  environment.startedAs = argc > 0 && argv[0] ? argv[0] : "";
+  std::string currentFolder(PATH_MAX, '\0');
+  if (!getcwd(&currentFolder[0], currentFolder.size())) currentFolder.clear();
+  currentFolder.resize(std::strlen(currentFolder.c_str()));
+  environment.executable =
+      findExecutable(procExe, environment.startedAs, environment.searchPath, currentFolder)
+          .value_or(std::string());
   for (int i = 1; i < argc; ++i) environment.arguments.emplace_back(argv[i]);
-  environment.dataFolder = withSeparator(folderOf(executable) + dataFromBin);
+  if (!environment.executable.empty())
+    environment.dataFolder = withSeparator(folderOf(environment.executable) + dataFromBin);
   const char* configHome = getenv("XDG_CONFIG_HOME");
   if (configHome && configHome[0] == '/') {
     environment.configHome = configHome;
   } else if (const char* home = getenv("HOME"); home && home[0] == '/') {
     environment.configHome = withSeparator(home) + ".config";
   }
-  const char* path = getenv("PATH");
-  environment.searchPath = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  environment.german = germanLocale(getenv("LC_ALL"), getenv("LC_MESSAGES"), getenv("LANG"));
   return environment;
 }
 
@@ -403,7 +683,9 @@ PosixPlatform::PosixPlatform(PosixEnvironment environment, PosixScreen* screen)
 // ---------------------------------------------------------------------------
 // Conventions, program folder
 
-HostConventions PosixPlatform::conventions() { return HostConventions{'/', false, true, "xdg-open"}; }
+HostConventions PosixPlatform::conventions() {
+  return HostConventions{'/', false, true, "xdg-open", true, false};
+}
 
 std::vector<std::string> PosixPlatform::arguments() { return environment_.arguments; }
 
@@ -414,49 +696,149 @@ std::optional<std::string> PosixPlatform::findProgram(const std::string& path) {
   return path;
 }
 
+namespace {
+
+// The messages of a run that cannot start. No language file can be read
+// then, so they are built in, in English and German; [^FOLDER^], [^REASON^]
+// and [^NAME^] stand for the folder, the system's reason and argv[0].
+struct BuiltInText {
+  const char* english;
+  const char* german;
+};
+
+constexpr BuiltInText kNoProgramFile = {
+    "Vantorel cannot find its own program file: /proc/self/exe cannot be read, and the name "
+    "it was started by (\"[^NAME^]\") leads to no program file.\n\n"
+    "Start Vantorel by its full path.",
+    "Vantorel findet seine eigene Programmdatei nicht: /proc/self/exe kann nicht gelesen "
+    "werden, und der Name, mit dem es gestartet wurde (\"[^NAME^]\"), f\xC3\xBChrt zu keiner "
+    "Programmdatei.\n\n"
+    "Starten Sie Vantorel mit seinem vollst\xC3\xA4ndigen Pfad."};
+constexpr BuiltInText kNoHome = {
+    "Vantorel has no folder for your settings: HOME is not set (to an absolute path), "
+    "and neither is XDG_CONFIG_HOME.\n\n"
+    "Set HOME and start Vantorel again.",
+    "Vantorel hat keinen Ordner f\xC3\xBCr Ihre Einstellungen: HOME ist nicht (auf einen "
+    "absoluten Pfad) gesetzt, XDG_CONFIG_HOME auch nicht.\n\n"
+    "Setzen Sie HOME und starten Sie Vantorel erneut."};
+constexpr BuiltInText kCannotCreate = {
+    "Vantorel cannot create the folder for your settings:\n[^FOLDER^]\n\n[^REASON^]",
+    "Vantorel kann den Ordner f\xC3\xBCr Ihre Einstellungen nicht anlegen:\n[^FOLDER^]\n\n"
+    "[^REASON^]"};
+constexpr BuiltInText kCannotWrite = {
+    "Vantorel cannot write into the folder for your settings:\n[^FOLDER^]\n\n[^REASON^]",
+    "Vantorel kann nicht in den Ordner f\xC3\xBCr Ihre Einstellungen schreiben:\n[^FOLDER^]\n\n"
+    "[^REASON^]"};
+
+std::string builtInText(const BuiltInText& text, bool german, const std::string& folder = {},
+                        int error = 0, const std::string& name = {}) {
+  std::string out = german ? text.german : text.english;
+  out = replaceAll(out, "[^FOLDER^]", folder);
+  out = replaceAll(out, "[^REASON^]", error != 0 ? std::strerror(error) : "");
+  return replaceAll(out, "[^NAME^]", name);
+}
+
+// How copying one of the shared files went.
+enum class Copy { Done, Read, Write };
+
+// Copies a shared file to a path in the user's folder where the folder has
+// no file of that name (whatever its case). Read: the shared file could not
+// be read; Write: the copy could not be written (errno says why).
+Copy copyMissing(const std::string& from, const std::string& folder, const std::string& name) {
+  if (findCaseBlind(folder, name)) return Copy::Done;
+  std::optional<std::string> content = readWholeFile(from);
+  if (!content) return Copy::Read;
+  return replaceFile(folder + name, *content) ? Copy::Done : Copy::Write;
+}
+
+// Copies into the user's folder what it lacks of the shared files: the look
+// file and the Language folder's files but Default.LNG (the first run's
+// choice), never over a file of the user's; then, only once all of them are
+// there, the configuration, the mark of a first run that was done, so that a
+// run that ends half-way leaves the rest to the next. 0, or why a copy could
+// not be written (errno) with *where the folder it went to.
+int fillUserFolder(const std::string& user, const std::string& data, std::string* where) {
+  bool complete = true;
+  const auto copy = [&](const std::string& from, const std::string& folder,
+                        const std::string& name) {
+    const Copy result = copyMissing(from, folder, name);
+    if (result == Copy::Read) complete = false;
+    if (result != Copy::Write) return 0;
+    *where = folder;
+    return errno != 0 ? errno : EIO;
+  };
+  if (int error = copy(data + kLookFile, user, kLookFile)) return error;
+  const std::string shared = data + kLanguageFolder + "/";
+  if (isDirectory(shared)) {
+    const std::string languages =
+        user + findCaseBlind(user, kLanguageFolder).value_or(kLanguageFolder) + "/";
+    if (mkdir(languages.c_str(), 0755) != 0 && errno != EEXIST) {
+      *where = user;
+      return errno;
+    }
+    for (const std::string& name : folderNames(shared)) {
+      if (!isRegularFile(shared + name) || matchesFileMask("Default.LNG", name)) continue;
+      if (int error = copy(shared + name, languages, name)) return error;
+    }
+  } else {
+    complete = false;
+  }
+  if (!complete) return 0;
+  return copy(data + kConfigurationFile, user, kConfigurationFile);
+}
+
+// Where a run that cannot start would find its program folder: below
+// /dev/null, where nothing can be read or written.
+constexpr const char* kNoProgramFolder = "/dev/null/vantorel";
+
+}  // namespace
+
 bool PosixPlatform::portable() {
-  programFilePath();
+  settleProgramFolder();
   return portable_;
 }
 
 std::string PosixPlatform::programFilePath() {
-  if (programFile_) return *programFile_;
-  const std::string beside = folderOf(environment_.executable);
-  if (!environment_.executable.empty() && findCaseBlind(beside, kConfigurationFile)) {
+  settleProgramFolder();
+  return programFile_;
+}
+
+std::optional<std::string> PosixPlatform::startProblem() {
+  settleProgramFolder();
+  return problem_;
+}
+
+void PosixPlatform::settleProgramFolder() {
+  if (settled_) return;
+  settled_ = true;
+  programFile_ = kNoProgramFolder;
+  const std::string& executable = environment_.executable;
+  if (executable.empty()) {
+    problem_ = builtInText(kNoProgramFile, environment_.german, {}, 0, environment_.startedAs);
+    return;
+  }
+  if (findCaseBlind(folderOf(executable), kConfigurationFile)) {
     portable_ = true;
-    programFile_ = environment_.executable;
-    return *programFile_;
+    programFile_ = executable;
+    return;
   }
   if (environment_.configHome.empty()) {
-    // Nowhere to keep the user's files: the executable's folder serves.
-    programFile_ = environment_.executable;
-    return *programFile_;
+    problem_ = builtInText(kNoHome, environment_.german);
+    return;
   }
-  const std::string configHome = withSeparator(environment_.configHome);
-  const std::string user = configHome + kUserFolderName + "/";
-  programFile_ = user + kProgramName;
-  makeFolders(user, 0700);
-  if (findCaseBlind(user, kConfigurationFile)) return *programFile_;
+  const std::string user = withSeparator(environment_.configHome) + kUserFolderName + "/";
+  problem_ = settleUserFolder(user);
+  if (!problem_) programFile_ = user + kProgramName;
+}
 
-  // The first run: the user's folder gets what it lacks of the shared files.
-  const std::string& data = environment_.dataFolder;
-  for (const char* name : {kLookFile, kConfigurationFile}) {
-    if (findCaseBlind(user, name)) continue;
-    if (std::optional<std::string> content = readFile(data + name))
-      replaceFile(user + name, *content);
-  }
-  const std::string sharedLanguages = data + kLanguageFolder + "/";
-  if (isDirectory(sharedLanguages)) {
-    std::optional<std::string> existing = findCaseBlind(user, kLanguageFolder);
-    const std::string languages = user + existing.value_or(kLanguageFolder) + "/";
-    mkdir(languages.c_str(), 0755);
-    for (const std::string& name : folderNames(sharedLanguages)) {
-      if (!isRegularFile(sharedLanguages + name) || findCaseBlind(languages, name)) continue;
-      if (std::optional<std::string> content = readFile(sharedLanguages + name))
-        replaceFile(languages + name, *content);
-    }
-  }
-  return *programFile_;
+std::optional<std::string> PosixPlatform::settleUserFolder(const std::string& user) {
+  const bool german = environment_.german;
+  if (int error = makeFolders(user, 0700)) return builtInText(kCannotCreate, german, user, error);
+  if (access(user.c_str(), W_OK | X_OK) != 0) return builtInText(kCannotWrite, german, user, errno);
+  std::string where;
+  if (int error = fillUserFolder(user, environment_.dataFolder, &where))
+    return builtInText(kCannotWrite, german, where, error);
+  return std::nullopt;
 }
 
 std::string PosixPlatform::programFolder() { return folderOf(programFilePath()); }
@@ -577,12 +959,25 @@ std::optional<uint32_t> PosixPlatform::attributes(const std::string& path) {
   return value;
 }
 
+// Only the owner's write bit is added, and only to a file of this process's
+// own user: a bit for the group or others would open the file to more people
+// than its owner chose. A symbolic link is left alone (Linux cannot change a
+// link's own permissions, and a change through it would reach whatever file
+// it names); so is every other file that is not writable.
 bool PosixPlatform::clearAttributes(const std::string& path) {
   const std::string resolved = resolve(path);
+  // Opened without following a link, so that the file checked is the file
+  // changed; O_PATH needs no permission to read it.
+  const int fd = open(resolved.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat info;
-  if (stat(resolved.c_str(), &info) != 0) return false;
-  if (writableByUs(info)) return true;
-  return chmod(resolved.c_str(), (info.st_mode & 07777) | ourWriteBit(info)) == 0;
+  bool ok = fstat(fd, &info) == 0 && !S_ISLNK(info.st_mode);
+  if (ok && !writableByUs(info)) {
+    ok = info.st_uid == geteuid() &&
+         changeModeOfOpened(fd, resolved, info, (info.st_mode & 07777) | S_IWUSR);
+  }
+  close(fd);
+  return ok;
 }
 
 bool PosixPlatform::copyFile(const std::string& from, const std::string& to) {
@@ -592,7 +987,13 @@ bool PosixPlatform::copyFile(const std::string& from, const std::string& to) {
 }
 
 std::optional<std::string> PosixPlatform::readFile(const std::string& path) {
-  const int fd = open(resolve(path).c_str(), O_RDONLY | O_CLOEXEC);
+  return readWholeFile(resolve(path));
+}
+
+namespace {
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat info;
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -615,6 +1016,8 @@ std::optional<std::string> PosixPlatform::readFile(const std::string& path) {
   close(fd);
   return content;
 }
+
+}  // namespace
 
 bool PosixPlatform::writeFile(const std::string& path, const std::string& bytes) {
   return replaceFile(resolve(path), bytes);
@@ -685,4 +1088,14 @@ uint32_t PosixPlatform::timeOfDay() {
   return ((static_cast<uint32_t>(local.tm_hour) * 60u + static_cast<uint32_t>(local.tm_min)) * 60u +
           static_cast<uint32_t>(local.tm_sec)) * 1000u +
          static_cast<uint32_t>(now.tv_nsec / 1000000);
+}
+
+// Message texts end their lines with CR LF; a terminal wants LF alone.
+void PosixPlatform::writeConsole(const std::string& text, bool error) {
+  std::string lines = text;
+  lines.erase(std::remove(lines.begin(), lines.end(), '\r'), lines.end());
+  while (!lines.empty() && lines.back() == ' ') lines.pop_back();
+  if (lines.empty() || lines.back() != '\n') lines.push_back('\n');
+  std::fputs(lines.c_str(), error ? stderr : stdout);
+  std::fflush(error ? stderr : stdout);
 }

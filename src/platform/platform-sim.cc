@@ -2,14 +2,24 @@
 
 #include <algorithm>
 
+#include "text/command_line_quoting.h"
 #include "text/utf8.h"
 
 namespace {
 
 // The file system's comparison form of a character: its upper-case letter,
-// for the scripts that a scenario is likely to use (Latin, Greek, Cyrillic),
-// as NTFS compares names.
+// as NTFS compares names, for the letters of Latin (with the Latin
+// Extended-A and -B and Latin Extended Additional blocks that Central
+// European, Romanian, Pinyin and Vietnamese names use), Greek with its
+// accents, Cyrillic with its supplement, Armenian and the fullwidth Latin
+// forms. As on NTFS, a letter whose capital is ASCII or whose pairing is not
+// one to one stays as it is: dotless i, long s, the micro sign, final sigma,
+// sharp s, kra, n preceded by an apostrophe and the title-case digraphs.
 char32_t foldNameCharacter(char32_t c) {
+  // Blocks where capital and small letter alternate: the capital on an even
+  // value, or on an odd one.
+  const auto evenCapital = [](char32_t x) { return (x % 2 == 1) ? x - 1 : x; };
+  const auto oddCapital = [](char32_t x) { return (x % 2 == 0) ? x - 1 : x; };
   if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 0x20 : c;
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
   if (c == 0xFF) return 0x178;
@@ -19,17 +29,39 @@ char32_t foldNameCharacter(char32_t c) {
     // an even value.
     const bool shifted = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
     if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
-    if (shifted) return (c % 2 == 0) ? c - 1 : c;
-    return (c % 2 == 1) ? c - 1 : c;
+    return shifted ? oddCapital(c) : evenCapital(c);
   }
+  // Latin Extended-B: the small digraphs dž, lj, nj and dz (their title-case
+  // forms stay), the letters with a caron (capital on odd values), and the
+  // pairs from U+01DE on, Romanian's comma-below letters among them.
+  if (c == 0x1C6 || c == 0x1C9 || c == 0x1CC) return c - 2;
+  if (c == 0x1F3) return 0x1F1;
+  if (c >= 0x1CD && c <= 0x1DC) return oddCapital(c);
+  if ((c >= 0x1DE && c <= 0x1EF) || c == 0x1F5 || (c >= 0x1F8 && c <= 0x21F) ||
+      (c >= 0x222 && c <= 0x233))
+    return evenCapital(c);
+  // Greek: the vowels with tonos and dialytika, then the plain small letters.
+  if (c == 0x3AC) return 0x386;
+  if (c >= 0x3AD && c <= 0x3AF) return c - 0x25;
+  if (c == 0x3CA || c == 0x3CB) return c - 0x20;
+  if (c == 0x3CC) return 0x38C;
+  if (c == 0x3CD || c == 0x3CE) return c - 0x3F;
   if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;
+  // Cyrillic and its supplement.
   if (c >= 0x430 && c <= 0x44F) return c - 0x20;
   if (c >= 0x450 && c <= 0x45F) return c - 0x50;
   if (c >= 0x460 && c <= 0x4FF && c != 0x482 && !(c >= 0x483 && c <= 0x489)) {
-    if (c >= 0x4C1 && c <= 0x4CE) return (c % 2 == 0) ? c - 1 : c;
+    if (c >= 0x4C1 && c <= 0x4CE) return oddCapital(c);
     if (c == 0x4CF) return 0x4C0;
-    return (c % 2 == 1) ? c - 1 : c;
+    return evenCapital(c);
   }
+  if (c >= 0x500 && c <= 0x50F) return evenCapital(c);
+  // Armenian.
+  if (c >= 0x561 && c <= 0x586) return c - 0x30;
+  // Latin Extended Additional (Vietnamese and others).
+  if ((c >= 0x1E00 && c <= 0x1E95) || (c >= 0x1EA0 && c <= 0x1EF9)) return evenCapital(c);
+  // Fullwidth Latin.
+  if (c >= 0xFF41 && c <= 0xFF5A) return c - 0x20;
   return c;
 }
 
@@ -299,7 +331,7 @@ const SimPlatform::Entry* SimPlatform::find(std::string_view path) const {
   auto found = entries_.find(keyOf(*parsed));
   if (found == entries_.end()) return nullptr;
   if (parsed->trailingSeparator && !found->second.folder) return nullptr;
-  if (found->second.vanishes) return nullptr;  // gone since it was listed
+  if (found->second.gone()) return nullptr;  // vanished since a listing named it
   return &found->second;
 }
 
@@ -386,6 +418,12 @@ std::vector<std::string> SimPlatform::listFolder(const std::string& mask, bool a
   return names;
 }
 
+// As the real layers do, a listing of all entries of a folder that this run
+// has listed whole already (under whatever spelling and mask) names nothing
+// and is complete. A mask matches an entry by its long name or by its short
+// name, where it has one, as Windows matches them ("*.LNG" finds
+// "Notes.LNGX" whose short name is "NOTES~1.LNG"). Every entry named is
+// marked as listed, which makes a vanishing file vanish.
 bool SimPlatform::visitFolder(const std::string& mask, bool allEntries,
                               const FolderVisitor& visit) {
   const size_t cut = mask.find_last_of("\\/");
@@ -397,17 +435,21 @@ bool SimPlatform::visitFolder(const std::string& mask, bool allEntries,
   const std::string key = keyOf(*parsed);
   auto folder = entries_.find(key);
   if (folder == entries_.end() || !folder->second.folder) return false;
+  if (allEntries && !listedFolders_.insert(key).second) return true;
   auto children = children_.find(key);
   if (children == children_.end()) return true;  // an empty folder
   const size_t limit = folder->second.listingFailsAfter.value_or(children->second.size());
   size_t listed = 0;
   for (const std::string& childKey : children->second) {
     if (listed >= limit) return false;  // the listing fails here
-    const Entry& entry = entries_.at(childKey);
+    Entry& entry = entries_.at(childKey);
     const bool special = entry.folder || (entry.attributes & (kAttributeHidden | kAttributeSystem));
     if (special && !allEntries) continue;
-    if (!matchesMask(pattern, entry.name)) continue;
+    if (!matchesMask(pattern, entry.name) &&
+        (entry.shortName.empty() || !matchesMask(pattern, entry.shortName)))
+      continue;
     ++listed;
+    entry.listed = true;
     visit(entry.name, entry.folder);
   }
   return true;
@@ -449,7 +491,7 @@ bool SimPlatform::canReplace(std::string_view path, bool overHiddenOrSystem, siz
   if (folder->second.diskFullAfter && size > *folder->second.diskFullAfter) return false;
   *key = keyOf(*parsed);
   auto existing = entries_.find(*key);
-  if (existing == entries_.end()) return true;
+  if (existing == entries_.end() || existing->second.gone()) return true;
   const Entry& entry = existing->second;
   uint32_t refused = kAttributeReadOnly;
   if (!overHiddenOrSystem) refused |= kAttributeHidden | kAttributeSystem;
@@ -464,6 +506,7 @@ bool SimPlatform::writeFile(const std::string& path, const std::string& bytes) {
     entry.content = bytes;
     entry.attributes = kAttributeArchive;  // a new file, whatever the old one had
     entry.unreadable = false;
+    entry.vanishes = false;  // a file that had vanished from here is replaced
   }
   SimEvent event;
   event.kind = SimEvent::Kind::Write;
@@ -486,6 +529,7 @@ bool SimPlatform::copyFile(const std::string& from, const std::string& to) {
     target.content = content;
     target.attributes = attributes;
     target.unreadable = false;
+    target.vanishes = false;
   }
   SimEvent event;
   event.kind = SimEvent::Kind::Copy;
@@ -524,14 +568,7 @@ bool SimPlatform::programExists(const std::string& name) const {
 }
 
 bool SimPlatform::startProcess(const std::string& commandLine, int showState) {
-  std::string name;
-  if (!commandLine.empty() && commandLine[0] == '"') {
-    const size_t close = commandLine.find('"', 1);
-    name = commandLine.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-  } else {
-    name = commandLine.substr(0, commandLine.find_first_of(" \t"));
-  }
-  const bool started = programExists(name);
+  const bool started = programExists(splitWindowsCommandLine(commandLine).front());
   SimEvent event;
   event.kind = SimEvent::Kind::Start;
   event.commandLine = commandLine;
@@ -719,4 +756,55 @@ std::vector<std::string> SimPlatform::arguments() { return {}; }
 std::optional<std::string> SimPlatform::findProgram(const std::string& path) {
   if (!fileExists(path)) return std::nullopt;
   return path;
+}
+
+// ---------------------------------------------------------------------------
+// Platform: the Send To menu. A shortcut is an empty file at its path; the
+// event tells what it starts.
+
+// The folder is made where it is missing, as Windows makes a known folder
+// that is asked for.
+std::optional<std::string> SimPlatform::sendToFolder() {
+  if (sendToDirectory && simPathKey(*sendToDirectory) && !find(*sendToDirectory))
+    ensureEntry(*sendToDirectory, true);
+  return sendToDirectory;
+}
+
+bool SimPlatform::createShortcut(const std::string& path, const std::string& program,
+                                 const std::string& arguments, const std::string& description) {
+  std::string key;
+  const bool ok = canReplace(path, false, 0, &key);
+  if (ok) {
+    Entry& entry = ensureEntry(path, false);
+    entry.content.clear();
+    entry.attributes = kAttributeArchive;
+    entry.unreadable = false;
+  }
+  SimEvent event;
+  event.kind = SimEvent::Kind::Shortcut;
+  event.path = path;
+  event.to = program;
+  event.commandLine = arguments;
+  event.text = description;
+  event.ok = ok;
+  record(std::move(event));
+  return ok;
+}
+
+bool SimPlatform::deleteFile(const std::string& path) {
+  const std::optional<std::string> key = simPathKey(path);
+  Entry* entry = find(path);
+  bool ok = key && entry && !entry->folder && !(entry->attributes & kAttributeReadOnly);
+  if (ok) {
+    const std::string parent = key->substr(0, key->rfind('\\'));
+    std::vector<std::string>& siblings = children_[parent];
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), *key), siblings.end());
+    entries_.erase(*key);
+  }
+  SimEvent event;
+  event.kind = SimEvent::Kind::Delete;
+  event.path = path;
+  event.ok = ok;
+  record(std::move(event));
+  return ok;
 }

@@ -8,11 +8,14 @@
 // without regard to case and keep the case they were created with; a folder
 // lists its entries in the order in which they were added (an implied parent
 // folder at the place of its first mention, the program's own file first in
-// its folder); "*" and "?" masks; the attribute bits; copies and writes that
-// fail in a write-protected or missing folder or over a read-only
-// file (a copy also over a hidden or system file); registry texts with their
-// NUL and the buffer of 260 UTF-16 code units; a Unicode file system with
-// optional short 8.3 names; the ANSI code pages 1250, 1251, 1252 and 65001.
+// its folder); "*" and "?" masks, which match an entry's short name as well as
+// its long one; a run lists all entries of a folder once, as the real layers
+// do; the attribute bits; copies and writes that fail in a write-protected or
+// missing folder or over a read-only file (a copy also over a hidden or
+// system file); registry texts with their NUL and the buffer of 260 UTF-16
+// code units; a Unicode file system with optional short 8.3 names; the ANSI
+// code pages 1250, 1251, 1252 and 65001; a started program named by its
+// command line as the Windows C runtime splits it (splitWindowsCommandLine).
 #ifndef VANTOREL_PLATFORM_PLATFORM_SIM_H_
 #define VANTOREL_PLATFORM_PLATFORM_SIM_H_
 
@@ -21,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,7 +84,7 @@ struct SimAnswer {
 // What the run did, in the order it happened.
 
 struct SimEvent {
-  enum class Kind { MessageBox, Dialog, Copy, ClearAttributes, Write, Start };
+  enum class Kind { MessageBox, Dialog, Copy, ClearAttributes, Write, Start, Shortcut, Delete };
   Kind kind = Kind::MessageBox;
 
   // MessageBox.
@@ -103,7 +107,9 @@ struct SimEvent {
   // MessageBox and Dialog: shown after the last answer, closed by default.
   bool unanswered = false;
 
-  // Copy: from, to. ClearAttributes and Write: path. Write: bytes.
+  // Copy: from, to. ClearAttributes, Write, Shortcut and Delete: path.
+  // Write: bytes. Shortcut: the program it starts (to), its arguments
+  // (commandLine) and its description (text).
   std::string from;
   std::string to;
   std::string path;
@@ -113,7 +119,8 @@ struct SimEvent {
   std::string commandLine;
   int show = 0;
 
-  // Copy, Write, ClearAttributes: it worked. Start: the process was started.
+  // Copy, Write, ClearAttributes, Shortcut, Delete: it worked. Start: the
+  // process was started.
   bool ok = false;
 };
 
@@ -155,8 +162,10 @@ struct SimPlatform : Platform {
   // Faults. A folder whose disk is full after `bytes`: a file written or
   // copied into it that is longer fails, and the old file stays. A file
   // that cannot be copied from. A folder whose listing fails after
-  // `entries` names. A file that vanishes once it has been listed: listings
-  // still name it, every other operation finds nothing there.
+  // `entries` names. A file that vanishes once it has been listed: it
+  // behaves as any file until a folder listing has named it; from then on
+  // listings still name it and every other operation finds nothing there,
+  // until a file is written or copied to its path, which is a new file.
   void setDiskFullAfter(const std::string& folder, size_t bytes);
   void setCopyFails(const std::string& path);
   void setListingFailsAfter(const std::string& folder, size_t entries);
@@ -173,6 +182,9 @@ struct SimPlatform : Platform {
 
   std::optional<std::string> windowsDirectory = std::string("C:\\Windows");
   std::optional<std::string> systemDirectory = std::string("C:\\Windows\\System32");
+  // The user's Send To folder, ending with "\\"; nothing: the call fails.
+  std::optional<std::string> sendToDirectory =
+      std::string("C:\\Users\\User\\AppData\\Roaming\\Microsoft\\Windows\\SendTo\\");
   std::string processCommandLine;
   // The conventions the machine reports; tests of other systems' rules set
   // them (the file system stays a Windows one).
@@ -208,6 +220,10 @@ struct SimPlatform : Platform {
   size_t answersLeft() const { return answers.size(); }
   int answersUsed() const { return answersTaken_; }
 
+  // Begins another run of the program on the same machine: the folders that
+  // were listed whole so far may be listed again (see visitFolder).
+  void startAnotherRun() { listedFolders_.clear(); }
+
   // --- Platform ---
   HostConventions conventions() override;
   std::vector<std::string> arguments() override;
@@ -234,6 +250,10 @@ struct SimPlatform : Platform {
   std::string ansiToUtf8(std::string_view bytes) override;
   std::string ansiFromUtf8(std::string_view text, bool* exact) override;
   uint32_t timeOfDay() override;
+  std::optional<std::string> sendToFolder() override;
+  bool createShortcut(const std::string& path, const std::string& program,
+                      const std::string& arguments, const std::string& description) override;
+  bool deleteFile(const std::string& path) override;
 
  private:
   struct Entry {
@@ -248,12 +268,16 @@ struct SimPlatform : Platform {
     std::optional<size_t> listingFailsAfter;  // folders
     bool copyFails = false;
     bool vanishes = false;
+    bool listed = false;  // a folder listing has named it
+    // Gone: a vanishing file that a listing has named.
+    bool gone() const { return vanishes && listed; }
   };
 
   std::string programPath_;
   std::map<std::string, Entry> entries_;                     // by path key
   std::map<std::string, std::vector<std::string>> children_;  // folder key: child keys in order
   std::map<std::pair<std::string, std::string>, std::string> registry_;
+  std::set<std::string> listedFolders_;  // folder keys listed whole in this run
   int answersTaken_ = 0;
   int unansweredDialogs_ = 0;
   int unansweredMessageBoxes_ = 0;

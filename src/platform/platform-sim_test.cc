@@ -65,6 +65,7 @@ TEST(SimPlatformFiles, ListingFollowsTheOrderOfAdditionWithImpliedFolders) {
   // A file written later comes last; an overwritten one keeps its place.
   sim.writeFile("C:\\Tools\\Vantorel\\new.txt", "n");
   sim.writeFile("C:\\Tools\\Vantorel\\b.txt", "b2");
+  sim.startAnotherRun();
   EXPECT_EQ(sim.listFolder("C:\\Tools\\Vantorel\\*", true),
             (Strings{"Vantorel.exe", "b.txt", "Language", "a.txt", "new.txt"}));
 }
@@ -81,10 +82,12 @@ TEST(SimPlatformFiles, VisitingAFolderGivesTheListingWithEachEntrysKind) {
     for (const bool all : {false, true}) {
       std::vector<std::string> names;
       std::vector<bool> folders;
+      sim.startAnotherRun();  // a run lists all entries of a folder once
       sim.visitFolder(mask, all, [&](std::string_view name, bool folder) {
         names.emplace_back(name);
         folders.push_back(folder);
       });
+      sim.startAnotherRun();
       EXPECT_EQ(names, sim.listFolder(mask, all)) << mask << all;
       for (size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(folders[i], sim.folderExists("C:\\d\\" + names[i])) << mask << names[i];
@@ -93,10 +96,30 @@ TEST(SimPlatformFiles, VisitingAFolderGivesTheListingWithEachEntrysKind) {
   // A listing that fails part of the way gives the same entries.
   sim.setListingFailsAfter("C:\\d", 2);
   std::vector<std::string> names;
-  sim.visitFolder("C:\\d\\*", true,
-                  [&](std::string_view name, bool) { names.emplace_back(name); });
+  sim.startAnotherRun();
+  EXPECT_FALSE(sim.visitFolder("C:\\d\\*", true,
+                               [&](std::string_view name, bool) { names.emplace_back(name); }));
   EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "Sub"}));
+  sim.startAnotherRun();
   EXPECT_EQ(names, sim.listFolder("C:\\d\\*", true));
+}
+
+// As on the real layers, a run lists all entries of a folder once: listed
+// again, under whatever spelling and mask, it names nothing and is complete.
+// Listings of ordinary files only are not held back.
+TEST(SimPlatformFiles, ARunListsAllEntriesOfAFolderOnce) {
+  SimPlatform sim;
+  sim.addFile("C:\\d\\a.mp3");
+  sim.addFile("C:\\d\\Sub\\b.mp3");
+  EXPECT_EQ(sim.listFolder("C:\\d\\*", true), (Strings{"a.mp3", "Sub"}));
+  Strings again;
+  EXPECT_TRUE(sim.visitFolder("c:\\D\\Sub\\..\\*.mp3", true,
+                              [&](std::string_view name, bool) { again.emplace_back(name); }));
+  EXPECT_EQ(again, Strings{});
+  EXPECT_EQ(sim.listFolder("C:\\d\\*", false), (Strings{"a.mp3"}));
+  EXPECT_EQ(sim.listFolder("C:\\d\\Sub\\*", true), (Strings{"b.mp3"}));
+  sim.startAnotherRun();
+  EXPECT_EQ(sim.listFolder("C:\\d\\*", true), (Strings{"a.mp3", "Sub"}));
 }
 
 TEST(SimPlatformFiles, ListingWithoutAllEntriesKeepsOrdinaryFilesOnly) {
@@ -131,7 +154,15 @@ TEST(SimPlatformFiles, MasksMatchWithWildcardsAndWithoutCase) {
       {"C:\\Missing\\*", {}},
       {"C:\\L\\noext\\*", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(sim.listFolder(c.mask, true), c.names) << c.mask;
+  for (const Case& c : cases) {
+    sim.startAnotherRun();
+    EXPECT_EQ(sim.listFolder(c.mask, true), c.names) << c.mask;
+  }
+  // A mask matches a short name too, as on Windows: "x.LNGX" is "X~1.LNG".
+  sim.setShortName("C:\\L\\x.LNGX", "X~1.LNG");
+  EXPECT_EQ(sim.listFolder("C:\\L\\*.LNG", false),
+            (Strings{"English.LNG", "german.lng", "x.LNGX", "a.b.LNG"}));
+  EXPECT_EQ(sim.listFolder("C:\\L\\X~1.*", false), (Strings{"x.LNGX"}));
 }
 
 TEST(SimPlatformFiles, AttributesOfFilesAndFolders) {
@@ -574,14 +605,15 @@ TEST(SimPlatformUser, UnansweredDialogsGetTheCloseCommand) {
 TEST(SimPlatformUser, DialogsReportNamedResultsAndOptionChoices) {
   SimPlatform sim;
   OptionChoices choices;
-  choices.writingMode = 1;
+  choices.writingMode = WritingModeChoice::New;
   DialogDescription d = sampleDialog(false, false, true);
   d.resultNames = {{2, "cancel"}, {-1, "edit"}};
   d.options = &choices;
   sim.answerDialog("sample", {SimAction::click(202), SimAction::escape()});
   sim.answerDialog("sample", {SimAction::click(9)});
   auto handler = [&](const DialogEvent& e) -> std::optional<int> {
-    if (e.kind == DialogEvent::Kind::Click && e.id == 202) choices.writingMode = 2;
+    if (e.kind == DialogEvent::Kind::Click && e.id == 202)
+      choices.writingMode = WritingModeChoice::Add;
     if (e.kind == DialogEvent::Kind::Click && (e.id == 2 || e.id == 9)) return e.id;
     return std::nullopt;
   };
@@ -590,7 +622,7 @@ TEST(SimPlatformUser, DialogsReportNamedResultsAndOptionChoices) {
   ASSERT_EQ(sim.events.size(), 2u);
   EXPECT_EQ(sim.events[0].resultName, "cancel");
   ASSERT_TRUE(sim.events[0].options);
-  EXPECT_EQ(sim.events[0].options->writingMode, 2);
+  EXPECT_EQ(sim.events[0].options->writingMode, WritingModeChoice::Add);
   EXPECT_EQ(sim.events[0].dialog.options, nullptr);
   EXPECT_EQ(sim.events[1].resultName, "");
   EXPECT_EQ(sim.events[1].result, 9);
@@ -628,10 +660,49 @@ TEST(SimPlatformFiles, InjectedFaults) {
   EXPECT_FALSE(sim.copyFile("C:\\M\\1.mp3", "C:\\M\\x.mp3"));
   sim.setListingFailsAfter("C:\\M\\", 2);
   EXPECT_EQ(sim.listFolder("C:\\M\\*", true), (std::vector<std::string>{"1.mp3", "2.mp3"}));
-  sim.setVanishes("C:\\M\\2.mp3");
+  sim.setVanishes("C:\\M\\2.mp3");  // listed already: gone at once
+  sim.startAnotherRun();
   EXPECT_EQ(sim.listFolder("C:\\M\\*", true), (std::vector<std::string>{"1.mp3", "2.mp3"}));
   EXPECT_FALSE(sim.attributes("C:\\M\\2.mp3"));
   EXPECT_FALSE(sim.readFile("C:\\M\\2.mp3"));
+}
+
+// A vanishing file is there until a listing names it; a listing that breaks
+// off before it leaves it there. Once gone, a write or copy to its path makes
+// a new file that stays.
+TEST(SimPlatformFiles, AVanishingFileIsThereUntilAListingNamesIt) {
+  SimPlatform sim;
+  sim.addFile("C:\\T\\sel.txt", "C:\\a.mp3\r\n");
+  sim.addFile("C:\\T\\z.txt", "z");
+  sim.addFile("C:\\T\\h.txt", "h", kAttributeHidden);
+  sim.setVanishes("C:\\T\\sel.txt");
+  sim.setVanishes("C:\\T\\z.txt");
+  sim.setVanishes("C:\\T\\h.txt");
+  sim.setListingFailsAfter("C:\\T", 0);
+  EXPECT_EQ(sim.listFolder("C:\\T\\*", true), Strings{});
+  EXPECT_EQ(sim.readFile("C:\\T\\sel.txt"), "C:\\a.mp3\r\n");
+  EXPECT_TRUE(sim.fileExists("C:\\T\\sel.txt"));
+
+  // Named by a listing of ordinary files only, which leaves the hidden one
+  // and the file that the mask does not match alone.
+  sim.setListingFailsAfter("C:\\T", 10);
+  EXPECT_EQ(sim.listFolder("C:\\T\\s*", false), Strings{"sel.txt"});
+  EXPECT_FALSE(sim.attributes("C:\\T\\sel.txt"));
+  EXPECT_FALSE(sim.readFile("C:\\T\\sel.txt"));
+  EXPECT_FALSE(sim.fileContent("C:\\T\\sel.txt"));
+  EXPECT_FALSE(sim.copyFile("C:\\T\\sel.txt", "C:\\T\\copy.txt"));
+  EXPECT_EQ(sim.readFile("C:\\T\\z.txt"), "z");
+  EXPECT_EQ(sim.readFile("C:\\T\\h.txt"), "h");
+  EXPECT_EQ(sim.listFolder("C:\\T\\*", false), (Strings{"sel.txt", "z.txt"}));
+
+  // A new file at the vanished one's path, in its place in the listing.
+  ASSERT_TRUE(sim.writeFile("C:\\T\\sel.txt", "new"));
+  EXPECT_EQ(sim.readFile("C:\\T\\sel.txt"), "new");
+  ASSERT_TRUE(sim.copyFile("C:\\T\\sel.txt", "C:\\T\\z.txt"));
+  EXPECT_EQ(sim.readFile("C:\\T\\z.txt"), "new");
+  EXPECT_EQ(sim.listFolder("C:\\T\\*", false), (Strings{"sel.txt", "z.txt"}));
+  EXPECT_EQ(sim.readFile("C:\\T\\sel.txt"), "new");
+  EXPECT_EQ(sim.readFile("C:\\T\\z.txt"), "new");
 }
 
 TEST(SimPlatformFiles, TextFilesEndLinesAtALoneLineFeedWhereTheSystemDoes) {

@@ -5,6 +5,10 @@
 #endif
 #include <windows.h>
 #include <delayimp.h>
+#include <knownfolders.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -686,7 +690,15 @@ bool Win32Platform::clearAttributes(const std::string& path) {
 }
 
 bool Win32Platform::copyFile(const std::string& from, const std::string& to) {
-  return CopyFileW(filePath(from).c_str(), filePath(to).c_str(), FALSE) != 0;
+  // Windows refuses to copy over a read-only, hidden or system file; that is
+  // checked here too, so that every system that runs the program (Wine
+  // copies over them) keeps such a file.
+  const std::wstring target = filePath(to);
+  const DWORD existing = GetFileAttributesW(target.c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES &&
+      (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+    return false;
+  return CopyFileW(filePath(from).c_str(), target.c_str(), FALSE) != 0;
 }
 
 std::optional<std::string> Win32Platform::readFile(const std::string& path) {
@@ -719,6 +731,10 @@ bool Win32Platform::writeFileInPieces(const std::string& path,
   // temporary file stays open, shared for nothing but its rename, until it
   // has become the target, so that another run never takes it for one that
   // a killed run left.
+  // A read-only file is not replaced, as Windows refuses (and Wine would
+  // not): the caller clears it first where it means to.
+  const DWORD existing = GetFileAttributesW(filePath(path).c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY)) return false;
   const std::string folder = folderOf(path);
   removeLeftTemporaries(folder);
   std::wstring temporary;
@@ -974,7 +990,17 @@ std::string Win32Platform::ansiFromUtf8(std::string_view text, bool* exact) {
     if (exact) *exact = isValidUtf8(text);
     return sanitizedUtf8(text);
   }
-  const std::wstring units = wide(text);
+  // A character beyond U+FFFF that the code page lacks is one "?", as any
+  // other: its surrogate pair goes in as one character no code page holds.
+  std::wstring units = wide(text);
+  size_t kept = 0;
+  for (size_t i = 0; i < units.size(); ++i) {
+    const bool pair = units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size() &&
+                      units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+    units[kept++] = pair ? static_cast<wchar_t>(kReplacementCharacter) : units[i];
+    if (pair) ++i;
+  }
+  units.resize(kept);
   const int size = static_cast<int>(units.size());
   BOOL usedDefault = FALSE;
   int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, units.data(), size, nullptr, 0,
@@ -1008,4 +1034,52 @@ std::vector<std::string> Win32Platform::arguments() { return {}; }
 std::optional<std::string> Win32Platform::findProgram(const std::string& path) {
   if (!fileExists(path)) return std::nullopt;
   return path;
+}
+
+// ---------------------------------------------------------------------------
+// Windows Explorer's Send To menu: the shortcuts in the user's Send To
+// folder. ole32 and shell32 are delay-imported like the window DLLs: only
+// these requests load them.
+
+std::optional<std::string> Win32Platform::sendToFolder() {
+  PWSTR path = nullptr;
+  const HRESULT found = SHGetKnownFolderPath(FOLDERID_SendTo, KF_FLAG_CREATE, nullptr, &path);
+  std::optional<std::string> folder;
+  if (SUCCEEDED(found) && path && *path) {
+    folder = utf8(path, wcslen(path));
+    if (folder->back() != '\\') folder->push_back('\\');
+  }
+  CoTaskMemFree(path);
+  return folder;
+}
+
+bool Win32Platform::createShortcut(const std::string& path, const std::string& program,
+                                   const std::string& arguments, const std::string& description) {
+  const HRESULT initialised =
+      CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  bool saved = false;
+  IShellLinkW* link = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&link)))) {
+    const std::wstring target = wide(program);
+    const bool described =
+        SUCCEEDED(link->SetPath(target.c_str())) &&
+        SUCCEEDED(link->SetArguments(wide(arguments).c_str())) &&
+        SUCCEEDED(link->SetDescription(wide(description).c_str())) &&
+        SUCCEEDED(link->SetWorkingDirectory(wide(folderOf(program)).c_str())) &&
+        SUCCEEDED(link->SetIconLocation(target.c_str(), 0));
+    IPersistFile* file = nullptr;
+    if (described &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      saved = SUCCEEDED(file->Save(filePath(path).c_str(), TRUE));
+      file->Release();
+    }
+    link->Release();
+  }
+  if (SUCCEEDED(initialised)) CoUninitialize();
+  return saved;
+}
+
+bool Win32Platform::deleteFile(const std::string& path) {
+  return DeleteFileW(filePath(path).c_str()) != 0;
 }

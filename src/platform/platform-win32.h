@@ -44,6 +44,10 @@ struct Win32Platform : Platform {
   std::string ansiToUtf8(std::string_view bytes) override;
   std::string ansiFromUtf8(std::string_view text, bool* exact) override;
   uint32_t timeOfDay() override;
+  std::optional<std::string> sendToFolder() override;
+  bool createShortcut(const std::string& path, const std::string& program,
+                      const std::string& arguments, const std::string& description) override;
+  bool deleteFile(const std::string& path) override;
 
   // The folders listed whole in this run, by their identity on the disk
   // (volume serial number, file index): a folder reached again through a

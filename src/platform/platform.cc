@@ -32,3 +32,14 @@ bool Platform::writeFileInPieces(const std::string& path,
   produce([&bytes](std::string_view piece) { bytes.append(piece); });
   return writeFile(path, bytes);
 }
+
+void Platform::writeConsole(const std::string&, bool) {}
+
+std::optional<std::string> Platform::sendToFolder() { return std::nullopt; }
+
+bool Platform::createShortcut(const std::string&, const std::string&, const std::string&,
+                              const std::string&) {
+  return false;
+}
+
+bool Platform::deleteFile(const std::string&) { return false; }

@@ -170,6 +170,12 @@ struct HostConventions {
                                   // ("MODE:LIST/OTHER.INI"); else one by one
   bool lineFeedEndsLines = false;  // text files may end their lines at a lone LF
   std::string editor = "Notepad.exe";  // started on the configuration file
+  bool console = false;  // started from a terminal's conventions: --help and
+                         // --version answer on standard output, and a
+                         // command line that cannot be used is also told
+                         // on standard error
+  bool sendToMenu = true;  // Windows Explorer's Send To menu: the options
+                           // --install-send-to and --uninstall-send-to
 };
 
 struct Platform {
@@ -255,6 +261,21 @@ struct Platform {
   virtual std::string ansiFromUtf8(std::string_view text, bool* exact) = 0;
   // A clock value to seed a random generator with.
   virtual uint32_t timeOfDay() = 0;
+
+  // Writes a text to standard output or (error) standard error, where the
+  // system has a console (HostConventions::console); line ends as the
+  // system has them. Nothing elsewhere.
+  virtual void writeConsole(const std::string& text, bool error);
+
+  // Windows Explorer's "Send to" menu: the user's Send To folder (ending
+  // with the separator), or nothing where the system has none.
+  virtual std::optional<std::string> sendToFolder();
+  // Makes (or replaces) a shortcut file at path that starts program with
+  // the arguments and shows description as its tip. False when it failed.
+  virtual bool createShortcut(const std::string& path, const std::string& program,
+                              const std::string& arguments, const std::string& description);
+  // Deletes a file. False when it failed or there was none.
+  virtual bool deleteFile(const std::string& path);
 
   // Conveniences built on the operations above.
   bool fileExists(const std::string& path) {

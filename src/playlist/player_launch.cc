@@ -19,5 +19,6 @@ std::string playerCommandLine(const RunState& run, const std::string& playlistPa
 
 void launchPlayer(RunState& run, const std::string& playlistPath) {
   // Not waited for; a player that cannot be started goes unreported.
-  run.platform.startProcess(playerCommandLine(run, playlistPath), run.profile.windowState);
+  run.platform.startProcess(playerCommandLine(run, playlistPath),
+                            showStateValue(run.profile.windowState));
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/platform-sim.h"
 #include "run/run_state.h"
+#include "run/test_folders.h"
 
 namespace {
 
@@ -14,11 +16,7 @@ struct LaunchRun {
   RunState run{sim};
   LaunchRun() {
     sim.addFile("C:\\Players\\Play.exe");
-    run.folders.program = "C:\\Tools\\";
-    run.folders.programFiles = "C:\\Program Files";
-    run.folders.totalCommander = "C:\\TC";
-    run.folders.windows = "C:\\Windows";
-    run.folders.system = "C:\\Windows\\System32";
+    run.folders = testFolders("C:\\Tools\\");
     run.profile.playerPath = "C:\\Players\\Play.exe";
     run.profile.commandLine = "\"$PLAYLIST_\"";
     run.profile.playlistExtension = "m3u";
@@ -62,7 +60,14 @@ TEST(PlayerLaunchTest, BuildsTheCommandLine) {
 }
 
 TEST(PlayerLaunchTest, StartsThePlayerWithItsWindowState) {
-  for (int state : {0, 1, 3, 6}) {
+  // Each window state reaches the system as its show state, the same number
+  // that WINDOWSTATE writes.
+  const std::pair<WindowState, int> cases[] = {
+      {WindowState::Hide, 0},     {WindowState::Normal, 1},     {WindowState::ShowMinimized, 2},
+      {WindowState::Maximized, 3}, {WindowState::NoActivate, 4}, {WindowState::Show, 5},
+      {WindowState::Minimize, 6},
+  };
+  for (const auto& [state, show] : cases) {
     LaunchRun t;
     t.run.profile.windowState = state;
     launchPlayer(t.run, "C:\\Tools\\VNTRLlaylist.m3u");
@@ -70,7 +75,7 @@ TEST(PlayerLaunchTest, StartsThePlayerWithItsWindowState) {
     const SimEvent& start = t.sim.events[0];
     EXPECT_EQ(start.kind, SimEvent::Kind::Start);
     EXPECT_EQ(start.commandLine, "\"C:\\Players\\Play.exe\" \"C:\\Tools\\VNTRLlaylist.m3u\"");
-    EXPECT_EQ(start.show, state);
+    EXPECT_EQ(start.show, show);
     EXPECT_TRUE(start.ok);
   }
 }

@@ -34,15 +34,31 @@ std::optional<int> readFlooredInteger(std::string_view value, int low, int high)
   return static_cast<int>(number);
 }
 
-// Sets a whole-number setting; message `problem` when the value is out of
-// range.
-std::optional<ProfileProblem> setFlooredInteger(int& field, std::string_view value, int low,
-                                                int high, int problem) {
-  std::optional<int> number = readFlooredInteger(value, low, high);
+// Sets a mode from its number, 0 to the number of `last`; message `problem`
+// when the value is out of that range.
+template <typename Mode>
+std::optional<ProfileProblem> setMode(Mode& field, std::string_view value, Mode last,
+                                      int problem) {
+  std::optional<int> number = readFlooredInteger(value, 0, static_cast<int>(last));
   if (!number) return ProfileProblem{problem, {}};
-  field = *number;
+  field = static_cast<Mode>(*number);
   return std::nullopt;
 }
+
+// The keys whose values the profile takes as they are.
+struct TextKey {
+  const char* key;
+  std::string PlayerProfile::*field;
+};
+const TextKey kTextKeys[] = {
+    {"FIRSTLINE", &PlayerProfile::firstLine},
+    {"CODELINE", &PlayerProfile::codeLine},
+    {"ENDLINE", &PlayerProfile::endLine},
+    {"RETRIEVEREGEXP", &PlayerProfile::retrieveRegexp},
+    {"RETRIEVEREGEXLEFT", &PlayerProfile::retrieveRegexLeft},
+    {"RETRIEVEREGEXRIGHT", &PlayerProfile::retrieveRegexRight},
+    {"COMMANDLINE", &PlayerProfile::commandLine},
+};
 
 std::string filterFromValue(std::string_view value, const CodePage& codePage) {
   std::string filter = upperCase(replaceAll(value, " ", ""), codePage);
@@ -88,29 +104,18 @@ std::optional<ProfileProblem> applyProfileKey(RunState& run, PlayerProfile& prof
   } else if (key == "FILTER") {
     profile.filter = filterFromValue(value, run.codePage);
   } else if (key == "WINDOWSTATE") {
-    return setFlooredInteger(profile.windowState, value, 0, 6, 12);
-  } else if (key == "FIRSTLINE") {
-    profile.firstLine = value;
-  } else if (key == "CODELINE") {
-    profile.codeLine = value;
-  } else if (key == "ENDLINE") {
-    profile.endLine = value;
-  } else if (key == "RETRIEVEREGEXP") {
-    profile.retrieveRegexp = value;
-  } else if (key == "RETRIEVEREGEXLEFT") {
-    profile.retrieveRegexLeft = value;
-  } else if (key == "RETRIEVEREGEXRIGHT") {
-    profile.retrieveRegexRight = value;
-  } else if (key == "COMMANDLINE") {
-    profile.commandLine = value;
+    return setMode(profile.windowState, value, WindowState::Minimize, 12);
   } else if (key == "WRITINGMODE") {
-    return setFlooredInteger(profile.writingMode, value, 0, 2, 13);
+    return setMode(profile.writingMode, value, WritingMode::Ask, 13);
   } else if (key == "APPENDPOSITION" || key == "ADDPOSITION") {
-    return setFlooredInteger(profile.appendPosition, value, 0, 1, 20);
+    return setMode(profile.appendPosition, value, AppendPosition::BeforeOld, 20);
   } else if (key == "UNICODE") {
-    return setFlooredInteger(profile.unicodeMode, value, 0, 3, 5);
+    return setMode(profile.encoding, value, PlaylistEncoding::Utf8, 5);
   } else if (key == "ESCAPE") {
-    return setFlooredInteger(profile.escapeMode, value, 0, 1, kMessageBadEscape);
+    return setMode(profile.escapeMode, value, EscapeMode::Xml, kMessageBadEscape);
+  } else {
+    for (const TextKey& text : kTextKeys)
+      if (key == text.key) profile.*text.field = value;
   }
   return std::nullopt;
 }
@@ -146,7 +151,9 @@ bool loadPlayerProfile(RunState& run) {
   // A playlist in UTF-16 or UTF-8 with a byte-order mark is always written
   // anew. UTF-8 without the mark keeps the writing mode: such a playlist is
   // read back as UTF-8, without loss.
-  if (profile.unicodeMode == 1 || profile.unicodeMode == 2) profile.writingMode = 0;
+  const PlaylistEncoding encoding = profile.encoding;
+  if (encoding == PlaylistEncoding::Utf16 || encoding == PlaylistEncoding::Utf8Mark)
+    profile.writingMode = WritingMode::New;
   run.profile = std::move(profile);
   return true;
 }

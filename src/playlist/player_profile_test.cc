@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/platform-sim.h"
 #include "run/run_state.h"
+#include "run/test_folders.h"
 
 namespace {
 
@@ -21,11 +23,7 @@ struct ProfileRun {
     sim.addFile("C:\\Program Files\\Tune\\tune.exe");
     sim.addFile("C:\\TC\\Plugins\\view.exe");
     sim.addFolder("C:\\Players\\folder.exe");
-    run.folders.program = "C:\\Vantorel\\";
-    run.folders.programFiles = "C:\\Program Files";
-    run.folders.totalCommander = "C:\\TC";
-    run.folders.windows = "C:\\Windows";
-    run.folders.system = "C:\\Windows\\System32";
+    run.folders = testFolders("C:\\Vantorel\\");
     for (int n = 1; n <= 100; ++n)
       run.messages.texts[n - 1] = "M" + std::to_string(n) + " [^CHOSENPLAYER^]";
     run.runMode = "PLAYER";
@@ -55,11 +53,12 @@ TEST(PlayerProfileTest, MinimalSectionGetsTheDefaults) {
   EXPECT_EQ(p.playlistExtension, "m3u");
   EXPECT_EQ(p.codeLine, "$FULLFILENAME_");
   EXPECT_EQ(p.commandLine, "\"$PLAYLIST_\"");
-  EXPECT_EQ(p.windowState, 1);
+  EXPECT_EQ(p.windowState, WindowState::Normal);
   EXPECT_EQ(p.filter, "");
-  EXPECT_EQ(p.writingMode, 0);
-  EXPECT_EQ(p.appendPosition, 0);
-  EXPECT_EQ(p.unicodeMode, 0);
+  EXPECT_EQ(p.writingMode, WritingMode::New);
+  EXPECT_EQ(p.appendPosition, AppendPosition::AfterOld);
+  EXPECT_EQ(p.encoding, PlaylistEncoding::Ansi);
+  EXPECT_EQ(p.escapeMode, EscapeMode::None);
   EXPECT_TRUE(t.sim.events.empty());
 }
 
@@ -93,7 +92,7 @@ TEST(PlayerProfileTest, ReadsEveryKeyOfTheFirstSectionOfTheName) {
   EXPECT_EQ(p.playerPath, "C:\\Program Files\\Tune\\tune.exe");
   EXPECT_EQ(p.playlistExtension, "M3U");
   EXPECT_EQ(p.filter, "MP3;WAV;");
-  EXPECT_EQ(p.windowState, 2);
+  EXPECT_EQ(p.windowState, WindowState::ShowMinimized);
   EXPECT_EQ(p.firstLine, "#EXTM3U");
   EXPECT_EQ(p.codeLine, "#EXTINF:-1,$FILENAME_$CRLF_$FULLFILENAME_");
   EXPECT_EQ(p.endLine, "#END");
@@ -101,53 +100,65 @@ TEST(PlayerProfileTest, ReadsEveryKeyOfTheFirstSectionOfTheName) {
   EXPECT_EQ(p.retrieveRegexLeft, "\\\\");
   EXPECT_EQ(p.retrieveRegexRight, "\\.mp3");
   EXPECT_EQ(p.commandLine, "/play \"$PLAYLIST_\"");
-  EXPECT_EQ(p.writingMode, 1);
-  EXPECT_EQ(p.appendPosition, 1);
+  EXPECT_EQ(p.writingMode, WritingMode::Add);
+  EXPECT_EQ(p.appendPosition, AppendPosition::BeforeOld);
+}
+
+// A key line and the check of the field it sets.
+struct ConversionCase {
+  std::string line;
+  std::function<void(const PlayerProfile&)> expect;
+};
+
+template <typename Value>
+ConversionCase sets(std::string line, Value PlayerProfile::*field, Value value) {
+  return {line, [=](const PlayerProfile& p) { EXPECT_EQ(p.*field, value) << line; }};
 }
 
 TEST(PlayerProfileTest, ConvertsValues) {
-  struct Case {
-    std::string line;
-    int PlayerProfile::*field;
-    std::string PlayerProfile::*text;
-    int number;
-    std::string expectedText;
+  const ConversionCase cases[] = {
+      sets("WINDOWSTATE=abc", &PlayerProfile::windowState, WindowState::Hide),
+      sets("WINDOWSTATE=2.9", &PlayerProfile::windowState, WindowState::ShowMinimized),
+      sets("WINDOWSTATE=6", &PlayerProfile::windowState, WindowState::Minimize),
+      sets("WINDOWSTATE=0.99", &PlayerProfile::windowState, WindowState::Hide),
+      sets("WRITINGMODE=2", &PlayerProfile::writingMode, WritingMode::Ask),
+      sets("APPENDPOSITION=1", &PlayerProfile::appendPosition, AppendPosition::BeforeOld),
+      sets("UNICODE=2", &PlayerProfile::encoding, PlaylistEncoding::Utf8Mark),
+      sets("FILTER=mp3; wav", &PlayerProfile::filter, std::string("MP3;WAV;")),
+      sets("FILTER=mp3;wav;", &PlayerProfile::filter, std::string("MP3;WAV;")),
+      sets("FILTER= Mp3 ", &PlayerProfile::filter, std::string("MP3;")),
+      sets("EXTENSION=M3U", &PlayerProfile::playlistExtension, std::string("M3U")),
+      sets("EXTENSION=m3u8", &PlayerProfile::playlistExtension, std::string("m3u8")),
+      sets("COMMANDLINE=-x", &PlayerProfile::commandLine, std::string("-x")),
+      sets("COMMANDLINE==", &PlayerProfile::commandLine, std::string("=")),
+      // Every other number a mode key has always written, read as its mode.
+      sets("WINDOWSTATE=1", &PlayerProfile::windowState, WindowState::Normal),
+      sets("WINDOWSTATE=3", &PlayerProfile::windowState, WindowState::Maximized),
+      sets("WINDOWSTATE=4", &PlayerProfile::windowState, WindowState::NoActivate),
+      sets("WINDOWSTATE=5", &PlayerProfile::windowState, WindowState::Show),
+      sets("WRITINGMODE=0", &PlayerProfile::writingMode, WritingMode::New),
+      sets("WRITINGMODE=1", &PlayerProfile::writingMode, WritingMode::Add),
+      sets("ADDPOSITION=0", &PlayerProfile::appendPosition, AppendPosition::AfterOld),
+      sets("UNICODE=0", &PlayerProfile::encoding, PlaylistEncoding::Ansi),
+      sets("UNICODE=1", &PlayerProfile::encoding, PlaylistEncoding::Utf16),
+      sets("UNICODE=3", &PlayerProfile::encoding, PlaylistEncoding::Utf8),
+      sets("ESCAPE=0", &PlayerProfile::escapeMode, EscapeMode::None),
+      sets("ESCAPE=1", &PlayerProfile::escapeMode, EscapeMode::Xml),
   };
-  const Case cases[] = {
-      {"WINDOWSTATE=abc", &PlayerProfile::windowState, nullptr, 0, ""},
-      {"WINDOWSTATE=2.9", &PlayerProfile::windowState, nullptr, 2, ""},
-      {"WINDOWSTATE=6", &PlayerProfile::windowState, nullptr, 6, ""},
-      {"WINDOWSTATE=0.99", &PlayerProfile::windowState, nullptr, 0, ""},
-      {"WRITINGMODE=2", &PlayerProfile::writingMode, nullptr, 2, ""},
-      {"APPENDPOSITION=1", &PlayerProfile::appendPosition, nullptr, 1, ""},
-      {"UNICODE=2", &PlayerProfile::unicodeMode, nullptr, 2, ""},
-      {"FILTER=mp3; wav", nullptr, &PlayerProfile::filter, 0, "MP3;WAV;"},
-      {"FILTER=mp3;wav;", nullptr, &PlayerProfile::filter, 0, "MP3;WAV;"},
-      {"FILTER= Mp3 ", nullptr, &PlayerProfile::filter, 0, "MP3;"},
-      {"EXTENSION=M3U", nullptr, &PlayerProfile::playlistExtension, 0, "M3U"},
-      {"EXTENSION=m3u8", nullptr, &PlayerProfile::playlistExtension, 0, "m3u8"},
-      {"COMMANDLINE=-x", nullptr, &PlayerProfile::commandLine, 0, "-x"},
-      {"COMMANDLINE==", nullptr, &PlayerProfile::commandLine, 0, "="},
-  };
-  for (const Case& c : cases) {
+  for (const ConversionCase& c : cases) {
     ProfileRun t;
     ASSERT_TRUE(t.load(section({kPlayer, kExtension, kCodeLine, c.line}))) << c.line;
-    if (c.field) {
-      EXPECT_EQ(t.run.profile.*c.field, c.number) << c.line;
-    }
-    if (c.text) {
-      EXPECT_EQ(t.run.profile.*c.text, c.expectedText) << c.line;
-    }
+    c.expect(t.run.profile);
   }
 }
 
 TEST(PlayerProfileTest, LastOfTheTwoPositionKeysDecides) {
   ProfileRun t;
   ASSERT_TRUE(t.load(section({kPlayer, kExtension, kCodeLine, "ADDPOSITION=1", "APPENDPOSITION=0"})));
-  EXPECT_EQ(t.run.profile.appendPosition, 0);
+  EXPECT_EQ(t.run.profile.appendPosition, AppendPosition::AfterOld);
   ProfileRun u;
   ASSERT_TRUE(u.load(section({kPlayer, kExtension, kCodeLine, "APPENDPOSITION=0", "ADDPOSITION=1"})));
-  EXPECT_EQ(u.run.profile.appendPosition, 1);
+  EXPECT_EQ(u.run.profile.appendPosition, AppendPosition::BeforeOld);
 }
 
 TEST(PlayerProfileTest, UnicodePlaylistsAreAlwaysWrittenAnew) {
@@ -158,16 +169,16 @@ TEST(PlayerProfileTest, UnicodePlaylistsAreAlwaysWrittenAnew) {
     std::vector<std::string> lines = section({kPlayer, kExtension, kCodeLine});
     lines.insert(lines.end(), keys.begin(), keys.end());
     ASSERT_TRUE(t.load(lines));
-    EXPECT_EQ(t.run.profile.writingMode, 0) << keys[0] << " " << keys[1];
+    EXPECT_EQ(t.run.profile.writingMode, WritingMode::New) << keys[0] << " " << keys[1];
   }
 }
 
 TEST(PlayerProfileTest, Utf8WithoutMarkKeepsTheWritingModeAndEscapeIsChecked) {
   ProfileRun t;
   ASSERT_TRUE(t.load(section({kPlayer, kExtension, kCodeLine, "UNICODE=3", "WRITINGMODE=2", "ESCAPE=1"})));
-  EXPECT_EQ(t.run.profile.unicodeMode, 3);
-  EXPECT_EQ(t.run.profile.writingMode, 2);
-  EXPECT_EQ(t.run.profile.escapeMode, 1);
+  EXPECT_EQ(t.run.profile.encoding, PlaylistEncoding::Utf8);
+  EXPECT_EQ(t.run.profile.writingMode, WritingMode::Ask);
+  EXPECT_EQ(t.run.profile.escapeMode, EscapeMode::Xml);
   ProfileRun bad;
   bad.run.messages.texts[kMessageBadEscape - 1] = "M61 [^CHOSENPLAYER^]";
   EXPECT_FALSE(bad.load(section({kPlayer, kExtension, kCodeLine, "ESCAPE=2"})));
@@ -290,7 +301,9 @@ TEST(PlayerProfileTest, ARelativePlayerPathNamesAFileBelowTheProgramFolder) {
     t.sim.addFile("C:\\Downloads\\Tune\\tune.exe");
     const bool loaded = t.load(section({"PLAYER=" + c.setting, kExtension, kCodeLine}));
     EXPECT_EQ(loaded, !c.found.empty()) << c.setting;
-    if (loaded) EXPECT_EQ(t.run.profile.playerPath, c.found) << c.setting;
+    if (loaded) {
+      EXPECT_EQ(t.run.profile.playerPath, c.found) << c.setting;
+    }
   }
 
 }

@@ -16,30 +16,35 @@ std::string withoutNul(std::string_view text) {
 
 }  // namespace
 
-std::string encodePlaylist(Platform& platform, int unicodeMode, std::string_view content) {
-  return std::string(playlistByteOrderMark(unicodeMode)) +
-         encodePlaylistText(platform, unicodeMode, content);
+std::string encodePlaylist(Platform& platform, PlaylistEncoding encoding,
+                           std::string_view content) {
+  return std::string(playlistByteOrderMark(encoding)) +
+         encodePlaylistText(platform, encoding, content);
 }
 
-std::string_view playlistByteOrderMark(int unicodeMode) {
-  switch (unicodeMode) {
-    case kPlaylistUtf16:
+std::string_view playlistByteOrderMark(PlaylistEncoding encoding) {
+  switch (encoding) {
+    case PlaylistEncoding::Utf16:
       return kUtf16ByteOrderMark;
-    case kPlaylistUtf8Mark:
+    case PlaylistEncoding::Utf8Mark:
       return kUtf8ByteOrderMark;
-    default:
-      return {};
+    case PlaylistEncoding::Ansi:
+    case PlaylistEncoding::Utf8:
+      break;
   }
+  return {};
 }
 
-std::string encodePlaylistText(Platform& platform, int unicodeMode, std::string_view text) {
-  switch (unicodeMode) {
-    case kPlaylistUtf16:
+std::string encodePlaylistText(Platform& platform, PlaylistEncoding encoding,
+                               std::string_view text) {
+  switch (encoding) {
+    case PlaylistEncoding::Utf16:
       return utf16leBytesFromUtf8(text);
-    case kPlaylistUtf8Mark:
-    case kPlaylistUtf8:
+    case PlaylistEncoding::Utf8Mark:
+    case PlaylistEncoding::Utf8:
       return withoutNul(text);
-    default:
-      return platform.ansiFromUtf8(text, nullptr);
+    case PlaylistEncoding::Ansi:
+      break;
   }
+  return platform.ansiFromUtf8(text, nullptr);
 }

@@ -8,23 +8,26 @@
 
 struct Platform;
 
-enum : int {
-  kPlaylistAnsi = 0,       // the active ANSI code page, no mark
-  kPlaylistUtf16 = 1,      // UTF-16 little-endian with its byte-order mark
-  kPlaylistUtf8Mark = 2,   // UTF-8 with its byte-order mark
-  kPlaylistUtf8 = 3,       // UTF-8 without a mark
+// Numbered as the UNICODE key writes them.
+enum class PlaylistEncoding : int {
+  Ansi = 0,      // the active ANSI code page, no mark
+  Utf16 = 1,     // UTF-16 little-endian with its byte-order mark
+  Utf8Mark = 2,  // UTF-8 with its byte-order mark
+  Utf8 = 3,      // UTF-8 without a mark
 };
 
-// The bytes of the whole content in the given mode, byte-order mark
-// included. A character the code page cannot hold becomes "?" in mode 0; the
-// UTF-8 modes leave NUL characters out, as they always did.
-std::string encodePlaylist(Platform& platform, int unicodeMode, std::string_view content);
+// The bytes of the whole content in the given encoding, byte-order mark
+// included. A character the code page cannot hold becomes "?" in the ANSI
+// encoding; the UTF-8 encodings leave NUL characters out, as they always did.
+std::string encodePlaylist(Platform& platform, PlaylistEncoding encoding,
+                           std::string_view content);
 
 // The same in two parts, for content encoded piece by piece: the byte-order
-// mark of the mode (empty for none), and the bytes of a piece of the content
-// without it. Pieces cut after a line's CR LF give together the bytes of the
-// whole.
-std::string_view playlistByteOrderMark(int unicodeMode);
-std::string encodePlaylistText(Platform& platform, int unicodeMode, std::string_view text);
+// mark of the encoding (empty for none), and the bytes of a piece of the
+// content without it. Pieces cut after a line's CR LF give together the
+// bytes of the whole.
+std::string_view playlistByteOrderMark(PlaylistEncoding encoding);
+std::string encodePlaylistText(Platform& platform, PlaylistEncoding encoding,
+                               std::string_view text);
 
 #endif  // VANTOREL_PLAYLIST_PLAYLIST_ENCODING_H_

@@ -13,6 +13,7 @@
 #include "playlist/player_profile.h"
 #include "playlist/playlist_writer.h"
 #include "run/folders.h"
+#include "run/requests.h"
 #include "run/run_state.h"
 #include "run/shortfalls.h"
 #include "selection/automatic_decision.h"
@@ -50,6 +51,7 @@ bool runStages(RunState& run) {
       [&platform](std::string_view bytes) { return platform.ansiToUtf8(bytes); });
   run.host = platform.conventions();
   if (!findFolders(run)) return false;
+  if (answerRequest(run)) return true;
   if (!selectLanguage(run)) return false;
   loadMessageTable(run);
   if (!parseCommandLine(run)) return false;

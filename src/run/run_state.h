@@ -3,6 +3,7 @@
 #ifndef VANTOREL_RUN_RUN_STATE_H_
 #define VANTOREL_RUN_RUN_STATE_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct RunState {
   MessageTable messages;
   std::string runMode;
   std::string listFile;
+  // The selected files and folders named on the command line (--files), in
+  // place of a list file.
+  std::optional<std::vector<std::string>> namedFiles;
   std::string configurationName = kDefaultConfigurationName;
   std::vector<std::string> configurationLines;
   LookSettings look;

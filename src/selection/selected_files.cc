@@ -10,6 +10,8 @@
 #include "text/text.h"
 
 std::optional<std::vector<std::string>> readListFile(RunState& run) {
+  // Files named on the command line stand as the list file's lines would.
+  if (run.namedFiles) return *run.namedFiles;
   Platform& platform = run.platform;
   if (!platform.fileExists(run.listFile)) {
     showMessage(run, messageText(run.messages, 18), kStyleInformation);

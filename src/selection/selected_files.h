@@ -13,8 +13,9 @@
 struct CodePage;
 struct RunState;
 
-// Reads the list file into the pending list. Nothing when the run ended
-// (message 18: no list file; message 19: no line).
+// Reads the list file into the pending list, or takes the files named on the
+// command line. Nothing when the run ended (message 18: no list file;
+// message 19: no line).
 std::optional<std::vector<std::string>> readListFile(RunState& run);
 
 // Extension of an entry: the text after its last ".", spaces trimmed,

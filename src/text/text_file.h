@@ -8,10 +8,12 @@
 #include <string_view>
 
 constexpr std::string_view kUtf16ByteOrderMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigEndianByteOrderMark = "\xFE\xFF";
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 enum class TextEncoding {
   Utf16,     // starts with the UTF-16 little-endian byte-order mark
+  Utf16Big,  // starts with the UTF-16 big-endian byte-order mark
   Utf8Mark,  // starts with the UTF-8 byte-order mark
   Utf8,      // well-formed UTF-8 with at least one multi-byte sequence
   CodePage,  // anything else: the active ANSI code page

@@ -39,6 +39,7 @@ TEST(TextFileTest, DetectsTheEncodingByMarkThenByBytes) {
   };
   const Case cases[] = {
       {"\xFF\xFE" "a\0", TextEncoding::Utf16},
+      {"\xFE\xFF" "\0a", TextEncoding::Utf16Big},
       {"\xEF\xBB\xBF" "a", TextEncoding::Utf8Mark},
       {"C:\\Caf\xC3\xA9", TextEncoding::Utf8},
       {"C:\\Caf\xE9", TextEncoding::CodePage},          // é in 1252 is no UTF-8

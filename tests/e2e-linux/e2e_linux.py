@@ -21,19 +21,22 @@ Prints one line per test and a closing "N passed, M failed".
 """
 
 import argparse
-import json
 import os
 import re
+import select
 import shutil
+import signal
 import subprocess
 import sys
 import time
-import traceback
 import urllib.parse
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
-TITLE = "Vantorel v1.53"
+sys.path.insert(0, str(ROOT / "tests"))
+from e2e_common import (Failure, capture, check, colorref_rgb, equal,  # noqa: E402
+                        harness_arguments, run_simulator, run_tests, screen_pixels, wait_for)
+
 SCREEN = (1024, 768)
 
 # Names of every kind the file manager hands over.
@@ -49,33 +52,8 @@ HARD_NAMES = [
 HARD_FOLDER = "Mix & Match 50% #2 é€ Ж 中"
 
 
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
-def equal(got, want, what):
-    if got != want:
-        raise Failure(f"{what}: got {got!r}, want {want!r}")
-
-
 def run(command, **kwargs):
     return subprocess.run(command, capture_output=True, text=True, **kwargs)
-
-
-def wait_for(condition, timeout, what, interval=0.1):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(interval)
 
 
 # ---------------------------------------------------------------------------
@@ -154,33 +132,43 @@ class Screen:
         self.x("key", "--clearmodifiers", *keys)
 
     def pixels(self, x, y, width, height):
-        out = subprocess.run(["import", "-display", self.display, "-window", "root", "-crop",
-                              f"{width}x{height}+{x}+{y}", "-depth", "8", "rgb:-"],
-                             capture_output=True, check=True).stdout
-        return [tuple(out[i:i + 3]) for i in range(0, len(out) - 2, 3)]
+        return screen_pixels(self.display, x, y, width, height)
 
     def pixel(self, x, y):
         return self.pixels(x, y, 1, 1)[0]
 
-    def capture(self, path):
-        subprocess.run(["import", "-display", self.display, "-window", "root", str(path)],
-                       capture_output=True)
 
-
-# Notes every file mpv loads, with the codec of its selected audio track
-# ("-" for none), in the file that VANTOREL_MPV_PLAYED names, and "END" when
-# mpv ends. The track is known once the file is loaded; the decoder's own
-# name may come later, on a busy machine after this event.
+# Notes every file mpv loads, with the codec of its first audio track ("-"
+# for none), in the file that VANTOREL_MPV_PLAYED names, and "END" when mpv
+# ends. It notes them in the hook "on_preloaded", for which mpv waits before
+# it goes on with the file: what the hook reads belongs to the file being
+# loaded however late the script runs on a busy machine (an event handler
+# may run when mpv has moved on to the next file). VANTOREL_MPV_LAG makes
+# the script that many seconds late, to show that.
 MPV_SCRIPT = """
 local out = os.getenv("VANTOREL_MPV_PLAYED")
+local lag = tonumber(os.getenv("VANTOREL_MPV_LAG") or "0")
 local function note(line)
   local f = io.open(out, "a")
   f:write(line, "\\n")
   f:close()
 end
-mp.register_event("file-loaded", function()
-  local codec = mp.get_property("current-tracks/audio/codec") or mp.get_property("audio-codec-name")
-  note(mp.get_property("path") .. "\\t" .. (codec or "-"))
+-- Names are bytes: control characters, "%" and every byte from 128 up are
+-- written as %XX, so that any name (one with a line break, one that is no
+-- UTF-8) comes back exactly.
+local function escaped(name)
+  return (name:gsub("[%c%%\\128-\\255]", function(c) return string.format("%%%02X", c:byte()) end))
+end
+mp.add_hook("on_preloaded", 50, function()
+  if lag > 0 then os.execute("sleep " .. lag) end
+  local codec = "-"
+  for _, track in ipairs(mp.get_property_native("track-list") or {}) do
+    if track.type == "audio" then
+      codec = track.codec or "?"
+      break
+    end
+  end
+  note(escaped(mp.get_property("path")) .. "\\t" .. codec)
 end)
 mp.register_event("shutdown", function() note("END") end)
 """
@@ -194,16 +182,24 @@ def m3u_entries(text):
             for e in entries]
 
 
-def rgb(colorref):
-    return (colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF)
-
-
 def near(a, b, tolerance=40):
     return sum(abs(x - y) for x, y in zip(a, b)) <= tolerance
 
 
 # ---------------------------------------------------------------------------
 # A test's machine
+
+
+def end_process(process):
+    """Kills a started process, and the processes of its group where it
+    leads one (a command that the tests wrap the program in, such as strace
+    or unshare)."""
+    if process.poll() is None:
+        process.kill()
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
 
 
 class Suite:
@@ -227,9 +223,11 @@ class Suite:
         they printed."""
         said = []
         for process in self.started:
-            if process.poll() is None:
-                process.kill()
-            output = process.communicate()[0] or b""
+            end_process(process)
+            try:
+                output = process.communicate(timeout=5)[0] or b""
+            except subprocess.TimeoutExpired:
+                output = b""
             if output:
                 said.append(output.decode("utf-8", "replace").strip())
         self.started.clear()
@@ -319,22 +317,32 @@ class Case:
 
     # -- the program
 
-    def start(self, *arguments):
-        self.process = subprocess.Popen([str(self.suite.program), *arguments], env=self.env,
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                        stderr=subprocess.STDOUT)
+    def start(self, *arguments, command=None, env=None, **popen):
+        """Starts the program with these arguments (or another command),
+        in the case's environment (or another); further keywords go to
+        Popen."""
+        if command:
+            popen.setdefault("start_new_session", True)  # see end_process
+        command = command or [str(self.suite.program), *arguments]
+        self.process = subprocess.Popen(command, env=env or self.env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                        **popen)
         self.suite.started.append(self.process)
         return self.process
 
-    def finish(self, timeout=20):
+    def finish(self, timeout=20, status=0):
+        """Waits for the program's end with this exit status; returns what
+        it printed."""
         try:
-            self.process.wait(timeout)
+            output = self.process.communicate(timeout=timeout)[0]
         except subprocess.TimeoutExpired:
-            self.process.kill()
+            end_process(self.process)
             self.process.wait()
             raise Failure("the program did not end")
-        equal(self.process.returncode, 0, "exit code")
+        said = (output or b"").decode("utf-8", "replace")
+        equal(self.process.returncode, status, f"exit code (the program said {said!r})")
         check(not self.screen.windows(), "a window is left on the screen")
+        return said
 
     def message(self, timeout=20):
         window = self.screen.await_dialog("message", timeout)
@@ -342,8 +350,7 @@ class Case:
 
     def snapshot(self, name):
         if self.suite.artifacts:
-            self.suite.artifacts.mkdir(parents=True, exist_ok=True)
-            self.screen.capture(self.suite.artifacts / f"{name}.png")
+            capture(self.screen.display, self.suite.artifacts / f"{name}.png")
 
     # -- players
 
@@ -364,6 +371,7 @@ class Case:
         played = []
         for line in text.split("\n")[:-2]:
             name, _, codec = line.rpartition("\t")
+            name = os.fsdecode(urllib.parse.unquote_to_bytes(name))
             check(codec != "-", f"mpv loaded {name} without audio")
             played.append(name)
         return played
@@ -409,14 +417,11 @@ def sim_choose_box(suite, ini, look, language_text, work_area):
         ],
         "answers": [{"dialog": "choose", "actions": [{"click": 2}]}],
     }
-    path = suite.work / "choose-scenario.json"
-    path.write_text(json.dumps(scenario))
-    out = run([str(suite.sim), str(path)])
-    for line in out.stdout.splitlines():
-        event = json.loads(line)
+    transcript = run_simulator(suite.sim, scenario)
+    for event in transcript:
         if event.get("event") == "dialog" and event.get("name") == "choose":
             return event
-    raise Failure(f"vantorel-sim showed no choose box: {out.stdout}{out.stderr}")
+    raise Failure(f"vantorel-sim showed no choose box: {transcript}")
 
 
 def check_choose_box(case, window, description):
@@ -432,8 +437,8 @@ def check_choose_box(case, window, description):
     else:
         want = tuple(description["position"])
     equal((x, y), want, "position")
-    background = rgb(description["background"])
-    text = rgb(description["textColor"])
+    background = colorref_rgb(description["background"])
+    text = colorref_rgb(description["textColor"])
     controls = description["controls"]
 
     def inside(px, py):
@@ -468,7 +473,7 @@ def check_choose_box(case, window, description):
             check(any(near(c, (0, 0, 0), 60) for c in colours(control["rect"])),
                   f"{what}: no text")
         elif kind == "label":
-            colour = rgb(control.get("textColor", description["textColor"]))
+            colour = colorref_rgb(control.get("textColor", description["textColor"]))
             seen = colours(control["rect"])
             check(any(near(c, colour) for c in seen), f"{what}: no text in {colour}")
             equal(at(rx + rw - 1, ry + rh - 1), background, f"{what}: background")
@@ -755,11 +760,9 @@ def test_bad_list_files(suite):
         scenario = {"commandLine": "\"C:\\Vantorel\\Vantorel.exe\" mpv:C:\\Temp\\list.txt",
                     "codePage": 65001, "files": sim_files,
                     "answers": [{"messagebox": 1}]}
-        scenario_path = case.dir / f"{label}.json"
-        scenario_path.write_text(json.dumps(scenario))
-        sim = run([str(suite.sim), str(scenario_path)]).stdout
-        boxes = [e for e in map(json.loads, sim.splitlines()) if e.get("event") == "messagebox"]
-        check(len(boxes) == 1, f"{label}: simulator shows {sim}")
+        transcript = run_simulator(suite.sim, scenario)
+        boxes = [e for e in transcript if e.get("event") == "messagebox"]
+        check(len(boxes) == 1, f"{label}: simulator shows {transcript}")
         case.start(f"mpv:{path}")
         _, text = case.message()
         equal(text, boxes[0]["text"], f"{label}: message")
@@ -817,6 +820,368 @@ def test_every_sample_section_plays(suite):
             equal(case.vlc_played(playlist), want, f"{section}: files VLC played")
 
 
+def test_mpv_record_holds_when_the_script_lags(suite):
+    """The record of what mpv played is exact however late its script runs:
+    made a second late for files of a quarter of a second, it still notes
+    every file once, in order, with its audio."""
+    case = Case(suite, "mpv-lag")
+    files = case.media(["one.mp3", "two.mp3", "three.mp3", "four.mp3"])
+    playlist = case.dir / "list.m3u8"
+    playlist.write_text("#EXTM3U\n" + "".join(f"{f}\n" for f in files))
+    subprocess.run(["mpv", f"--playlist={playlist}"], env=dict(case.env, VANTOREL_MPV_LAG="1"),
+                   stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    equal(case.mpv_played(), files, "files mpv played")
+
+
+def fd_lister(case, name):
+    """A stand-in player that notes its open descriptors and the signals it
+    ignores and blocks, then waits (its process number is the last line
+    before END)."""
+    record = case.logs / f"{name}.fds"
+    path = case.bin / name
+    # The output goes to the record for good first: a redirection of a single
+    # command would keep a copy of the old output open meanwhile; the status
+    # is read by the shell itself before it forks (around a fork it blocks
+    # signals for a moment).
+    path.write_text("#!/bin/sh\n"
+                    f"exec > '{record}.part'\n"
+                    "while read -r key value; do\n"
+                    "  case $key in SigBlk:|SigIgn:) echo \"$key $value\";; esac\n"
+                    "done < /proc/$$/status\n"
+                    "ls -l /proc/$$/fd\n"
+                    "echo $$\n"
+                    "echo END\n"
+                    "exec > /dev/null\n"
+                    f"mv '{record}.part' '{record}'\n"
+                    "exec sleep 60\n")
+    path.chmod(0o755)
+    return record
+
+
+def ignore_signals():
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGQUIT, signal.SIGHUP, signal.SIGCHLD,
+                   signal.SIGUSR1):
+        signal.signal(number, signal.SIG_IGN)
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR2})
+
+
+def test_player_gets_a_clean_process(suite):
+    """Started from a parent that left it a file at descriptor 9 and the
+    write end of a pipe, and that ignores SIGTERM and others: the player
+    sees none of the descriptors, ignores and blocks no signal, and ends on
+    kill -TERM; the pipe's reader sees the pipe's end while the player still
+    runs."""
+    case = Case(suite, "clean-player")
+    case.user_folder(ini="[P]\r\nPLAYER=lister\r\nEXTENSION=m3u\r\n"
+                         "CODELINE=$FULLFILENAME_\r\nCOMMANDLINE=\"$PLAYLIST_\"\r\n")
+    record = fd_lister(case, "lister")
+    listed = case.list_file(case.media(["a.mp3"]))
+    hostname = os.open("/etc/hostname", os.O_RDONLY)
+    os.dup2(hostname, 9)
+    os.close(hostname)
+    reader, writer = os.pipe()
+    try:
+        case.start(f"P:{listed}", pass_fds=(9, writer), preexec_fn=ignore_signals)
+    finally:
+        os.close(9)
+        os.close(writer)
+    case.finish()
+    lines = case.recorded(record)
+    pid = int(lines[-1])
+    try:
+        script = str(case.bin / "lister")
+        others = [line for line in lines if " -> " in line and
+                  int(line.split(" -> ")[0].split()[-1]) > 2 and
+                  line.split(" -> ")[1] != script]
+        equal(others, [], "the player's descriptors besides 0, 1, 2 and its script")
+        ready, _, _ = select.select([reader], [], [], 5)
+        check(ready and os.read(reader, 1) == b"", "the pipe did not end while the player ran")
+        ignored = [line for line in lines if line.startswith(("SigBlk:", "SigIgn:"))]
+        equal(ignored, ["SigBlk: 0000000000000000", "SigIgn: 0000000000000000"],
+              "the player's blocked and ignored signals")
+        os.kill(pid, signal.SIGTERM)
+        wait_for(lambda: not Path(f"/proc/{pid}").exists() or
+                 Path(f"/proc/{pid}/stat").read_text().split(") ")[1].startswith("Z"),
+                 10, "the player to end on SIGTERM")
+    finally:
+        os.close(reader)
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
+def without_proc(suite, cwd, program, started_as, *arguments):
+    """A command that runs the program with /proc hidden (an empty tmpfs on
+    it in a mount namespace of its own), in the folder cwd, started by the
+    name started_as (its argv[0])."""
+    unshare = ["unshare", "--mount"] if suite.as_root else ["unshare", "--mount", "--map-root-user"]
+    return [*unshare, "sh", "-c", 'mount -t tmpfs none /proc && cd "$1" && shift && exec "$@"',
+            "sh", str(cwd), "python3", "-c", "import os, sys; os.execv(sys.argv[1], sys.argv[2:])",
+            str(program), started_as, *arguments]
+
+
+def test_without_proc_the_program_finds_itself_by_its_name(suite):
+    """/proc cannot be read: the program finds its own file, and so the
+    shared data folder, by the name it was started by (a full path, or a
+    bare name in PATH): a first run fills the user's folder and asks for the
+    language. A configuration and a player in the current folder are never
+    used, also without HOME. A name that leads to no file: a message, exit
+    status 1, and nothing run or written."""
+    case = Case(suite, "no-proc")
+    listed = case.list_file(case.media(["a.mp3"]))
+    planted = case.dir / "planted"
+    planted.mkdir()
+    planted_player = planted / "player"
+    planted_player.write_text(f"#!/bin/sh\necho ran > '{case.logs / 'planted.ran'}'\n")
+    planted_player.chmod(0o755)
+    (planted / "VNTRL.INI").write_text(
+        f"[mpv]\r\nPLAYER={planted_player}\r\nEXTENSION=m3u8\r\n"
+        "CODELINE=$FULLFILENAME_\r\nCOMMANDLINE=\"$PLAYLIST_\"\r\n")
+    shutil.copy(suite.share / "Language" / "English.LNG", planted / "Default.LNG")
+    program = suite.program
+    env = dict(case.env, PATH=f"{case.bin}:{program.parent}:/usr/bin:/bin")
+    for started_as in (str(program), "vantorel"):
+        shutil.rmtree(case.user, ignore_errors=True)
+        case.start(command=without_proc(suite, planted, program, started_as, f"mpv:{listed}"),
+                   env=env)
+        case.screen.await_dialog("language")
+        for name in ("VNTRL.INI", "Language/English.LNG"):
+            equal((case.user / name).read_bytes(), (suite.share / name).read_bytes(),
+                  f"{started_as}: {name}")
+        case.screen.key("Escape")
+        case.finish()
+    homeless = {k: v for k, v in env.items() if k != "HOME"}
+    for started_as, said in ((str(program), "HOME is not set"),
+                             ("no-such-vantorel", "cannot find its own program file")):
+        case.start(command=without_proc(suite, planted, program, started_as, f"mpv:{listed}"),
+                   env=homeless)
+        _, text = case.message()
+        check(said in text, f"{started_as}: message {text!r}")
+        case.screen.key("Return")
+        output = case.finish(status=1)
+        check(said in output, f"{started_as}: standard error {output!r}")
+    check(not (case.logs / "planted.ran").exists(), "the player in the current folder ran")
+    equal(sorted(p.name for p in planted.iterdir()), ["Default.LNG", "VNTRL.INI", "player"],
+          "the current folder")
+
+
+def test_no_folder_for_the_users_files(suite):
+    """Without HOME, or with a folder for the user's files that cannot be
+    made: a message that says so (in German where the locale is), exit
+    status 1, and nothing written beside the program or in the current
+    folder."""
+    case = Case(suite, "no-user-folder")
+    blocker = case.dir / "a-file"
+    blocker.write_text("x")
+    listed = case.list_file(case.media(["a.mp3"]))
+    bare = {k: v for k, v in case.env.items() if k not in ("HOME", "XDG_CONFIG_HOME")}
+    cases = [
+        ("no HOME", bare, ["HOME is not set", "XDG_CONFIG_HOME"]),
+        ("kein HOME", dict(bare, LC_ALL="de_DE.UTF-8"), ["HOME ist nicht", "XDG_CONFIG_HOME"]),
+        ("below a file", dict(case.env, XDG_CONFIG_HOME=str(blocker / "config")),
+         ["cannot create the folder", str(blocker / "config" / "vantorel"), "Not a directory"]),
+    ]
+    before = sorted(p.name for p in suite.program.parent.iterdir())
+    for label, env, parts in cases:
+        case.start(f"mpv:{listed}", env=env, cwd=case.music)
+        _, text = case.message()
+        for part in parts:
+            check(part in text, f"{label}: {part!r} not in {text!r}")
+        case.screen.key("Return")
+        case.finish(status=1)
+    equal(sorted(p.name for p in suite.program.parent.iterdir()), before, "the program's folder")
+    equal(sorted(p.name for p in case.music.iterdir()), ["a.mp3"], "the current folder")
+    check(not case.user.exists(), "a folder for the user's files")
+
+
+def test_renames_are_flushed_with_their_folder(suite):
+    """Every file the run writes (a shared file the user's folder lacks, the
+    playlist) is renamed into place, and its folder flushed to the disk after
+    the rename, as strace sees the run."""
+    case = Case(suite, "flushed")
+    case.user_folder()
+    (case.user / "Language" / "Deutsch.LNG").unlink()
+    mpv = case.stand_in("mpv")
+    listed = case.list_file(case.media(["a.mp3"]))
+    trace = case.logs / "strace.txt"
+    case.start(command=["strace", "-f", "-qq", "-o", str(trace), "-e",
+                        "trace=openat,fsync,close,rename,renameat,renameat2",
+                        str(suite.program), f"mpv:{listed}"])
+    case.finish()
+    case.recorded(mpv)
+    calls = [line for line in trace.read_text().splitlines() if "resumed" not in line]
+    folders = {}  # open descriptor (pid, fd) -> the folder it was opened on
+    pending = []  # folders renamed into and not yet flushed
+    renamed = []
+    for line in calls:
+        pid, call = line.split(None, 1)
+        opened = re.match(r'openat\(AT_FDCWD, "([^"]*)", ([A-Z_|]+)[^)]*\)\s+= (\d+)', call)
+        if opened and "O_DIRECTORY" in opened.group(2):
+            folders[(pid, opened.group(3))] = os.path.normpath(opened.group(1))
+            continue
+        moved = re.match(r'rename(?:at2?)?\((?:AT_FDCWD, )?"([^"]*)", (?:AT_FDCWD, )?"([^"]*)"'
+                         r'[^)]*\)\s+= 0', call)
+        if moved:
+            pending.append(os.path.dirname(os.path.normpath(moved.group(2))))
+            renamed.append(os.path.basename(moved.group(2)))
+            continue
+        synced = re.match(r"fsync\((\d+)\)\s+= 0", call)
+        if synced and (pid, synced.group(1)) in folders:
+            folder = folders[(pid, synced.group(1))]
+            pending = [p for p in pending if p != folder]
+            continue
+        closed = re.match(r"close\((\d+)\)", call)
+        if closed:
+            folders.pop((pid, closed.group(1)), None)
+    equal(pending, [], "folders not flushed after a rename")
+    equal(sorted(renamed), ["Deutsch.LNG", "VNTRLlaylist.m3u8"], "files renamed")
+
+
+def test_files_option_help_and_version(suite):
+    """vantorel --files MODE FILE...: the named files and folders go into the
+    playlist as a list file's lines would, and mpv plays them; --help prints
+    the Linux usage and --version the version on standard output, without a
+    window; an unusable option line shows message 1 and also writes it to
+    standard error."""
+    case = Case(suite, "files-option")
+    case.user_folder()
+    loose = case.media(["Zebra.mp3", "alpha.MP3"])
+    inside = case.media(HARD_NAMES[:3], HARD_FOLDER)
+    case.start("--files", "mpv", loose[0], str(case.music / HARD_FOLDER), loose[1])
+    case.finish()
+    want = [loose[0], loose[1], *sorted(inside, key=lambda p: Path(p).name.upper())]
+    entries = m3u_entries(case.playlist("m3u8").read_bytes().decode("utf-8"))
+    equal([urllib.parse.unquote(e[len("file://"):]) if e.startswith("file://") else e
+           for e in entries], want, "playlist entries")
+    equal(case.mpv_played(), want, "files mpv played")
+
+    case.start("--version")
+    equal(case.finish().strip(), "Vantorel 1.53", "--version")
+    case.start("--help")
+    usage = case.finish()
+    check("vantorel --files" in usage and "%LW" in usage and "%WL" not in usage,
+          f"--help is not the Linux usage: {usage!r}")
+
+    case.start("--files", "mpv")
+    _, text = case.message()
+    check(text.startswith("Vantorel cannot use the parameters") and "--files mpv" in text,
+          f"message 1 expected: {text!r}")
+    case.screen.key("Return")
+    said = case.finish()
+    check("--files mpv" in said and "%LW" in said, f"message 1 not on standard error: {said!r}")
+
+
+def test_desktop_entry_through_gio_launch(suite):
+    """GLib's launcher starts the installed desktop entry with files, as
+    every freedesktop.org file manager's Open with does: the choose box
+    shows, and its mpv button plays them."""
+    case = Case(suite, "desktop-entry")
+    case.user_folder()
+    files = case.media(["b second.mp3", "a first.mp3"])
+    entry = suite.prefix / "share" / "applications" / "vantorel.desktop"
+    check(entry.exists(), f"no {entry}")
+    env = dict(case.env, PATH=f"{suite.prefix / 'bin'}:{case.env['PATH']}")
+    case.start(command=["gio", "launch", str(entry), *files], env=env)
+    case.screen.await_dialog("choose")
+    time.sleep(0.3)
+    case.screen.key("m")  # the mpv button's marked letter
+    played = case.mpv_played()
+    equal(sorted(played), sorted(files), "files mpv played")
+    wait_for(lambda: not case.screen.windows(), 10, "the choose box to close")
+    case.process.wait(timeout=20)
+
+
+def test_double_commander_quoted_parameter_in_a_folder_with_a_space(suite):
+    """Double Commander with the parameter "mpv:%L": its list file in a
+    temporary folder whose path holds a space arrives as one argument (the
+    quotes removed), and the run plays the files."""
+    case = Case(suite, "dc-space")
+    case.user_folder()
+    files = case.media(["one.mp3", "two.mp3"])
+    temporary = case.dir / "tmp with space"
+    temporary.mkdir()
+    listed = temporary / "_dc~~~.tmp"
+    listed.write_text("".join(f + "\n" for f in files))
+    case.start(f"mpv:{listed}")
+    case.finish()
+    equal(case.mpv_played(), files, "files mpv played")
+
+
+def test_relative_player_path_is_below_the_program_folder(suite):
+    """PLAYER=players/rec runs the file below the user's folder, never the
+    one of the same path in the folder the file manager shows."""
+    case = Case(suite, "relative-player")
+    case.user_folder(ini="[P]\r\nPLAYER=players/rec\r\nEXTENSION=m3u\r\n"
+                         "CODELINE=$FULLFILENAME_\r\n")
+    records = {}
+    for place in (case.user, case.dir / "shown"):
+        (place / "players").mkdir(parents=True, exist_ok=True)
+        records[place] = case.logs / f"{place.name}.args"
+        script = place / "players" / "rec"
+        script.write_text(f"#!/bin/sh\nprintf '%s\\nEND\\n' \"$1\" > '{records[place]}'\n")
+        script.chmod(0o755)
+    listed = case.list_file(case.media(["a.mp3"]))
+    case.start(f"P:{listed}", cwd=case.dir / "shown")
+    case.finish()
+    equal(case.recorded(records[case.user]), [str(case.playlist("m3u"))], "the user folder's player")
+    check(not records[case.dir / "shown"].exists(), "the current folder's player ran")
+
+
+def test_names_that_are_no_utf8_or_hold_a_line_break(suite):
+    """A Latin-1 name in the list file (Double Commander writes a name's
+    bytes as they are) and a name with a line break: the mpv section's file
+    URIs name both files exactly, and mpv plays both."""
+    case = Case(suite, "byte-names")
+    case.user_folder()
+    folder = os.fsencode(case.music)
+    names = [folder + b"/caf\xe9.mp3", folder + b"/new\nline.mp3"]
+    case.music.mkdir(exist_ok=True)
+    for name in names:
+        shutil.copy(suite.tone, name)
+    listed = case.dir / "list.txt"
+    listed.write_bytes(names[0] + b"\n")
+    case.start(f"mpv:{listed}")
+    case.finish()
+    playlist = case.playlist("m3u8").read_bytes()
+    check(b"caf%E9.mp3" in playlist, f"the raw byte not in the URI: {playlist!r}")
+    equal([os.fsencode(p) for p in case.mpv_played()], [names[0]], "the Latin-1 name played")
+    # The line break, as the walk of its folder finds it (a new playlist: no
+    # question about the old one).
+    case.playlist("m3u8").unlink()
+    listed.write_bytes(folder + b"\n")
+    case.start(f"mpv:{listed}")
+    case.finish()
+    check(b"new%0Aline.mp3" in case.playlist("m3u8").read_bytes(), "the line break not encoded")
+    equal(sorted(os.fsencode(p) for p in case.mpv_played()), sorted(names), "both played")
+
+
+def test_quotes_in_the_program_folder_reach_the_player_and_the_editor(suite):
+    """A portable program folder named q "x" dir: the player gets the
+    playlist's path, and the editor the configuration's, each as one exact
+    argument."""
+    case = Case(suite, "quoted-folder")
+    folder = case.dir / 'q "x" dir'
+    folder.mkdir()
+    shutil.copy(suite.program, folder / "vantorel")
+    shutil.copytree(suite.share / "Language", folder / "Language")
+    shutil.copy(suite.share / "Language" / "English.LNG", folder / "Default.LNG")
+    shutil.copy(suite.share / "VNTRL_Look.INI", folder / "VNTRL_Look.INI")
+    (folder / "VNTRL.INI").write_text("[P]\r\nPLAYER=player\r\nEXTENSION=m3u\r\n"
+                                      "CODELINE=$FULLFILENAME_\r\n")
+    player = case.stand_in("player")
+    editor = case.stand_in("xdg-open")
+    listed = case.list_file(case.media(["a.mp3"]))
+    case.start(command=[str(folder / "vantorel"), f"P:{listed}"])
+    case.finish()
+    equal(case.recorded(player), [str(folder / "VNTRLlaylist.m3u")], "the player's argument")
+    case.start(command=[str(folder / "vantorel"), f"NO SUCH:{listed}"])
+    case.message()
+    case.screen.key("Return")
+    case.finish()
+    equal(case.recorded(editor), [str(folder / "VNTRL.INI")], "the editor's argument")
+
+
 TESTS = [
     test_direct_run_mpv_plays_hard_names,
     test_choose_box_geometry_colours_and_click,
@@ -830,40 +1195,33 @@ TESTS = [
     test_bad_list_files,
     test_file_manager_list_formats,
     test_every_sample_section_plays,
+    test_mpv_record_holds_when_the_script_lags,
+    test_player_gets_a_clean_process,
+    test_without_proc_the_program_finds_itself_by_its_name,
+    test_no_folder_for_the_users_files,
+    test_renames_are_flushed_with_their_folder,
+    test_files_option_help_and_version,
+    test_desktop_entry_through_gio_launch,
+    test_double_commander_quoted_parameter_in_a_folder_with_a_space,
+    test_relative_player_path_is_below_the_program_folder,
+    test_names_that_are_no_utf8_or_hold_a_line_break,
+    test_quotes_in_the_program_folder_reach_the_player_and_the_editor,
 ]
 
 
 def main():
-    parser = argparse.ArgumentParser()
+    parser = harness_arguments(argparse.ArgumentParser())
     parser.add_argument("--prefix", required=True)
-    parser.add_argument("--sim", required=True)
     parser.add_argument("--work", required=True)
-    parser.add_argument("--display", required=True)
-    parser.add_argument("--artifacts")
-    parser.add_argument("names", nargs="*")
     args = parser.parse_args()
     suite = Suite(args)
-    passed = failed = 0
-    for test in TESTS:
-        name = test.__name__[len("test_"):]
-        if args.names and name not in args.names:
-            continue
-        started = time.monotonic()
-        try:
-            test(suite)
-            passed += 1
-            print(f"PASS {name} ({time.monotonic() - started:.1f} s)", flush=True)
-        except Exception as error:  # noqa: BLE001 - every failure is reported
-            failed += 1
-            print(f"FAIL {name} ({time.monotonic() - started:.1f} s): {error}", flush=True)
-            if not isinstance(error, Failure):
-                traceback.print_exc()
-            # Nothing of a failed test may stay on the screen or run on.
-            for said in suite.end_leftovers():
-                print(f"     the program said: {said}", flush=True)
-        suite.end_leftovers()
-    print(f"{passed} passed, {failed} failed")
-    return 0 if failed == 0 else 1
+
+    def said_by_the_program():
+        # Nothing of a failed test may stay on the screen or run on.
+        for said in suite.end_leftovers():
+            print(f"     the program said: {said}", flush=True)
+    return run_tests(TESTS, args.names, lambda test: test(suite),
+                     after_failure=said_by_the_program, after_each=suite.end_leftovers)
 
 
 if __name__ == "__main__":

@@ -23,7 +23,7 @@ setup_failed() {
   exit 1
 }
 
-for tool in Xvfb xdotool xprop import ffmpeg mpv cvlc setpriv python3 cmake; do
+for tool in Xvfb xdotool xprop import ffmpeg mpv cvlc setpriv strace unshare python3 cmake; do
   command -v "$tool" >/dev/null || setup_failed "$tool is missing (scripts/install-deps.sh)"
 done
 for file in "$build/vantorel" "$build/vantorel-sim"; do

@@ -14,23 +14,23 @@ Prints one line per test and a closing "N passed, M failed".
 """
 
 import argparse
-import json
 import os
 import re
 import shutil
 import subprocess
 import sys
 import time
-import traceback
 from collections.abc import MutableMapping
 from pathlib import Path
 
-from wineui import Failure, capture, screen_pixels, set_machine_values, start_uiauto
-
 ROOT = Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "cmake"))
+sys.path[:0] = [str(ROOT / "tests"), str(ROOT / "cmake")]
 from delay_imports import Image, read_delay_imports  # noqa: E402
-TITLE = "Vantorel v1.53"
+from e2e_common import (TITLE, Failure, capture, check, colorref_rgb, equal,  # noqa: E402
+                        harness_arguments, retry, run_simulator, run_tests, screen_pixels,
+                        wait_for)
+from wineui import (drive_c, free_client_point, host_path, program_exit,  # noqa: E402
+                    set_machine_values, start_uiauto, text_by_mark)
 
 WS_POPUP = 0x80000000
 WS_CAPTION = 0x00C00000
@@ -77,16 +77,6 @@ class Files(MutableMapping):
         return len(self._items)
 
 
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
-def equal(got, want, what):
-    if got != want:
-        raise Failure(f"{what}: got {got!r}, want {want!r}")
-
-
 # ---------------------------------------------------------------------------
 # The machine
 
@@ -97,15 +87,15 @@ class Harness:
         self.sim = Path(args.sim)
         self.display = args.display
         self.artifacts = Path(args.artifacts) if args.artifacts else None
-        self.drive_c = Path(os.environ["WINEPREFIX"]) / "drive_c"
+        self.drive_c = drive_c()
         self.ua = start_uiauto(self.windows_build)
         set_machine_values(self.ua)
         self.system = self.ua("system")
+        self.send_to = self.ua("sendto")["path"]
         self.code_page = f"cp{self.system['acp']}"
 
     def host(self, windows_path):
-        check(re.match(r"^[Cc]:\\", windows_path), f"not a path on drive C: {windows_path}")
-        return self.drive_c.joinpath(*[p for p in windows_path[3:].split("\\") if p])
+        return host_path(windows_path)
 
     def encode(self, text):
         return text.encode(self.code_page)
@@ -203,10 +193,10 @@ class Case:
         files = Files()
         for root in self.roots:
             base = self.h.host(root)
-            for host_path in base.rglob("*"):
-                if host_path.is_file():
-                    rel = host_path.relative_to(self.h.drive_c)
-                    files["C:\\" + "\\".join(rel.parts)] = host_path.read_bytes()
+            for found in base.rglob("*"):
+                if found.is_file():
+                    rel = found.relative_to(self.h.drive_c)
+                    files["C:\\" + "\\".join(rel.parts)] = found.read_bytes()
         return files
 
     def scenario(self, command_line, answers):
@@ -256,32 +246,14 @@ class Case:
             "windowsFolder": system["windowsFolder"],
             "systemFolder": system["systemFolder"],
             "workArea": system["workArea"],
+            "sendToFolder": self.h.send_to,
             "files": entries,
             "answers": answers,
         }
 
 
-def run_sim(h, scenario):
-    proc = subprocess.run([str(h.sim), "-"], input=json.dumps(scenario).encode("utf-8"),
-                          capture_output=True, timeout=60)
-    if proc.returncode != 0 or proc.stderr:
-        raise Failure(f"vantorel-sim failed ({proc.returncode}): {proc.stderr.decode()}")
-    return [json.loads(line) for line in proc.stdout.decode("utf-8").splitlines() if line]
-
-
 # ---------------------------------------------------------------------------
 # Comparing what Wine shows with the simulator's transcript
-
-
-def retry(action, seconds):
-    deadline = time.monotonic() + seconds
-    while True:
-        try:
-            return action()
-        except Failure:
-            if time.monotonic() > deadline:
-                raise
-            time.sleep(0.2)
 
 
 def mul_div(a, b, c):
@@ -412,7 +384,7 @@ def run(h, case, argument, answers, during=None, close_with=None, current_folder
     close_with = close_with or {}
     command_line = case.command(argument)
     case.lay_out()
-    transcript = run_sim(h, case.scenario(command_line, answers))
+    transcript = run_simulator(h.sim, case.scenario(command_line, answers))
     before = case.snapshot()
 
     ui_events = [e for e in transcript if e["event"] in ("messagebox", "dialog")]
@@ -456,29 +428,14 @@ def run(h, case, argument, answers, during=None, close_with=None, current_folder
         windows = ua("windows")["windows"]
         check(all(w["class"] in ("#32770", "VantorelDialog") for w in windows),
               f"unexpected windows: {windows}")
-    deadline = time.monotonic() + 20
-    while True:
-        ended = ua("exit", 250, expect_ok=False)
-        if ended["ok"]:
-            break
-        windows = ua("windows")["windows"]
-        if windows:
+    def no_window_left():
+        if ua("windows")["windows"]:
             shown = ua("window", "*", "", 0)
             detail = ua("messagebox")["text"] if shown["class"] == "#32770" else shown["title"]
             raise Failure(f"unexpected window {shown['class']} {detail!r}")
-        check(time.monotonic() < deadline, "the program did not end")
-    equal(ended["code"], 0, "exit code")
+    equal(program_exit(ua, 20, between=no_window_left), 0, "exit code")
     after = check_effects(h, case, transcript, before, gone)
     return transcript, after
-
-
-def wait_for_file(h, path, seconds=15):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if h.host(path).exists():
-            return h.host(path).read_bytes()
-        time.sleep(0.05)
-    raise Failure(f"{path} did not appear")
 
 
 def check_effects(h, case, transcript, before, gone=()):
@@ -489,11 +446,17 @@ def check_effects(h, case, transcript, before, gone=()):
     expected = Files(before)
     for path in gone:
         del expected[path]
+    shortcuts = set()  # files whose content is the system's (a shortcut's)
     for event in transcript:
         if event["event"] == "write" and event["ok"]:
             expected[event["path"]] = bytes.fromhex(event["hex"])
         elif event["event"] == "copy" and event["ok"]:
             expected[event["to"]] = expected[event["from"]]
+        elif event["event"] == "shortcut" and event["ok"]:
+            expected[event["path"]] = None
+            shortcuts.add(event["path"].lower())
+        elif event["event"] == "delete" and event["ok"]:
+            del expected[event["path"]]
     for event in transcript:
         if event["event"] != "start":
             continue
@@ -502,7 +465,8 @@ def check_effects(h, case, transcript, before, gone=()):
             check_editor(h, event["commandLine"])
         elif event["started"]:
             record = program + ".out"
-            content = wait_for_file(h, record)
+            wait_for(h.host(record).exists, 15, f"{record} to appear", interval=0.05)
+            content = h.host(record).read_bytes()
             show, flags, command_line = content.split(b"\r\n", 2)
             equal(command_line.decode("utf-8"), event["commandLine"], "player command line")
             equal(int(show), event["show"], "player show state")
@@ -512,7 +476,7 @@ def check_effects(h, case, transcript, before, gone=()):
     after = case.snapshot()
     for path in sorted(set(after) | set(expected), key=str.lower):
         equal(path in after, path in expected, f"{path} exists")
-        if path in expected:
+        if path in expected and path.lower() not in shortcuts:
             equal(after[path], expected[path], f"content of {path}")
     for number, event in enumerate(transcript):
         rewritten = any(e["event"] == "write" and e["path"] == event.get("path")
@@ -535,19 +499,9 @@ def check_editor(h, command_line):
     editor = ua("find", "Notepad", name, 20000)
     check(editor["title"].startswith(name), f"editor title {editor['title']!r} names {name}")
     text = next(c["text"] for c in editor["controls"] if c["class"].lower() == "edit")
-    equal(text, decode_as_notepad(h, h.host(path).read_bytes()), "text in the editor")
+    equal(text, text_by_mark(h.host(path).read_bytes(), h.code_page)[0], "text in the editor")
     ua("close")
     ua("gone", 10000)
-
-
-def decode_as_notepad(h, content):
-    """A file's text as Notepad reads it: UTF-16 or UTF-8 by its byte-order
-    mark, else the ANSI code page."""
-    if content.startswith(b"\xff\xfe"):
-        return content[2:].decode("utf-16-le")
-    if content.startswith(b"\xef\xbb\xbf"):
-        return content[3:].decode("utf-8")
-    return content.decode(h.code_page)
 
 
 def messages(transcript):
@@ -611,8 +565,8 @@ def program_is_a_self_contained_gui_executable(h):
     # The window DLLs are loaded when the first window or message box shows:
     # a run that shows none does without them.
     delayed = read_delay_imports(h.windows_build / "Vantorel.exe")
-    equal(sorted(dll for dll, _ in delayed), ["gdi32.dll", "user32.dll"],
-          "DLLs loaded at the first window")
+    equal(sorted(dll for dll, _ in delayed), ["gdi32.dll", "ole32.dll", "shell32.dll", "user32.dll"],
+          "DLLs loaded at the first window, or for the Send To shortcuts")
     broken = [f for _, names in delayed for f, at_stub in names if not at_stub]
     equal(broken, [], "delay-imported functions whose slot leads nowhere")
     functions = re.findall(r"^\s+[0-9a-f]+\s+\d+\s+(\w+)$", out, re.M)
@@ -883,6 +837,52 @@ def walk_lists_a_folder_reached_through_a_link_once(h):
 
 
 @test
+def files_option_takes_names_in_any_script(h):
+    """Vantorel.exe --files MODE FILE...: the files and folders named on the
+    command line, split as Windows splits it, go into the playlist as a list
+    file's lines would, names in any script included."""
+    case = basic_case(h, "files option", player_section("Tune", "C:\\vt\\files option\\"
+                                                        "fakeplayer.exe", "m3u8", "UNICODE=3\r\n"))
+    music = case.folder + "M\u00fcsik \u0416\u0443\u043a\\"
+    one = case.add(music + "\u00e9t\u00e9 \u4e2d\u6587.mp3")
+    case.add(music + "Album \u03a9\\02 \u266b.mp3")
+    case.add(music + "Album \u03a9\\01.mp3")
+    transcript, after = run(h, case, f'--files tune "{one}" "{music}Album \u03a9"', [])
+    equal(messages(transcript), [], "messages")
+    equal(after[case.folder + "VNTRLlaylist.m3u8"].decode("utf-8"),
+          f"{one}\r\n{music}Album \u03a9\\01.mp3\r\n{music}Album \u03a9\\02 \u266b.mp3\r\n",
+          "playlist")
+
+
+@test
+def send_to_shortcuts_are_made_and_removed(h):
+    """--install-send-to makes the two shortcuts in the user's Send To folder,
+    pointing at the program with --files and its run mode; --uninstall-send-to
+    removes exactly those two."""
+    case = basic_case(h, "send to", player_section("Tune", "x.exe"),
+                      language=LANGUAGE + "68=Made in [^FOLDER^]\r\n69=[^NUMBER^] removed\r\n")
+    folder = h.send_to.rstrip("\\") + "\\"
+    shortcuts = {folder + "Vantorel \u2013 choose a player.lnk": "--files [CHOOSE]",
+                 folder + "Vantorel \u2013 automatic.lnk": "--files [AUTO]"}
+    # The Send To folder is laid out with the case, so that the simulator
+    # knows what it holds: a shortcut of the user's own.
+    case.root(folder)
+    own = case.add(folder + "Vantorel \u2013 my own.lnk", b"the user's own")
+    transcript, after = run(h, case, "--install-send-to", [])
+    equal(messages(transcript), [(f"Made in {folder}", TITLE, 64)], "message")
+    for path, arguments in shortcuts.items():
+        got = h.ua("shortcut", path)
+        equal((got["target"].lower(), got["arguments"]), (case.program.lower(), arguments),
+              f"what {path} starts")
+    case.adopt(after)
+    transcript, after = run(h, case, "--uninstall-send-to", [])
+    equal(messages(transcript), [("2 removed", TITLE, 64)], "message")
+    for path in shortcuts:
+        check(path not in after, f"{path} is still there")
+    equal(after[own], b"the user's own", "a shortcut of the user's own")
+
+
+@test
 def shipped_files_first_run(h):
     """The files that ship in the archive, as they are: the first run asks for
     the language, asks before the look file is replaced, and shows the choose
@@ -939,10 +939,6 @@ def choose_case(h, name, look=CHOOSE_LOOK):
     return case, listing
 
 
-def colorref_rgb(value):
-    return value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF
-
-
 @test
 def choose_box_matches_the_simulator(h):
     """Every control of the choose box has the identifier, text, rectangle
@@ -953,16 +949,13 @@ def choose_box_matches_the_simulator(h):
 
     def during(index, event, window):
         # The window may still be painting: look again for a while.
-        retry(lambda: check_colours(event, window), seconds=5)
+        retry(lambda: check_colours(event, window), 5)
 
     def check_colours(event, window):
         h.screenshot("choose-box")
         client_x, client_y = window["clientOrigin"]
-        width, height = window["client"]
-        taken = [c["rect"] for c in window["controls"]]
-        free = next((x, y) for y in range(1, height, 3) for x in range(1, width, 3)
-                    if not any(r[0] - 2 <= x < r[0] + r[2] + 2 and r[1] - 2 <= y < r[1] + r[3] + 2
-                               for r in taken))
+        free = free_client_point(window)
+        check(free, "no client point free of the controls")
         equal(h.pixel(client_x + free[0], client_y + free[1]), colorref_rgb(event["background"]),
               f"background pixel at client {free}")
         check(event["background"] == 0x3366CC, "look file colour reached the description")
@@ -1109,13 +1102,20 @@ def ansi_playlist_takes_short_paths_of_unicode_names(h):
 # ---------------------------------------------------------------------------
 
 
+def close_what_is_left(h):
+    """Ends the program a failed test left running and closes its windows."""
+    h.ua("kill", expect_ok=False)
+    for _ in range(5):
+        left = h.ua("find", "*", "", 0, expect_ok=False)
+        if not left["ok"]:
+            break
+        h.ua("close", expect_ok=False)
+        h.ua("gone", 3000, expect_ok=False)
+
+
 def main():
-    parser = argparse.ArgumentParser()
+    parser = harness_arguments(argparse.ArgumentParser())
     parser.add_argument("--windows-build", required=True)
-    parser.add_argument("--sim", required=True)
-    parser.add_argument("--display", required=True)
-    parser.add_argument("--artifacts")
-    parser.add_argument("tests", nargs="*", help="names of the tests to run (default: all)")
     args = parser.parse_args()
 
     started = time.monotonic()
@@ -1123,31 +1123,11 @@ def main():
     print(f"e2e: Wine session up in {time.monotonic() - started:.1f} s; "
           f"work area {h.system['workArea']}, code page {h.system['acp']}, "
           f"{h.system['dpi']} dpi", flush=True)
-    passed = failed = 0
-    for function in TESTS:
-        if args.tests and function.__name__ not in args.tests:
-            continue
-        begun = time.monotonic()
-        try:
-            function(h)
-            passed += 1
-            print(f"PASS {function.__name__} ({time.monotonic() - begun:.1f} s)", flush=True)
-        except Exception as error:  # one failed test must not stop the others
-            failed += 1
-            detail = str(error) if isinstance(error, Failure) else traceback.format_exc()
-            print(f"FAIL {function.__name__} ({time.monotonic() - begun:.1f} s): {detail}",
-                  flush=True)
-            h.ua("kill", expect_ok=False)
-            for _ in range(5):  # close what the failed test left open
-                left = h.ua("find", "*", "", 0, expect_ok=False)
-                if not left["ok"]:
-                    break
-                h.ua("close", expect_ok=False)
-                h.ua("gone", 3000, expect_ok=False)
+    status = run_tests(TESTS, args.names, lambda test: test(h),
+                       after_failure=lambda: close_what_is_left(h))
     h.ua.close()
     print(f"e2e: tests took {time.monotonic() - started:.1f} s", flush=True)
-    print(f"{passed} passed, {failed} failed", flush=True)
-    return 0 if failed == 0 and passed > 0 else 1
+    return status
 
 
 if __name__ == "__main__":

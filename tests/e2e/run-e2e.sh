@@ -4,7 +4,8 @@
 #   tests/e2e/run-e2e.sh [WINDOWS-BUILD-DIR [HOST-BUILD-DIR [E2E-OPTIONS...]]]
 #
 # WINDOWS-BUILD-DIR holds Vantorel.exe and the test helpers (uiauto.exe,
-# uiauto_hook.dll, fakeplayer.exe) of one MinGW build: build-win64 (x86_64,
+# uiauto_hook.dll, fakeplayer.exe, platform_contract_tests.exe,
+# record_arguments.exe) of one MinGW build: build-win64 (x86_64,
 # the default) or build-win32 (i686, the program that ships; the font hook
 # must have the program's bitness, so the helpers come from the same build);
 # HOST-BUILD-DIR holds vantorel-sim (default build). Both are
@@ -13,8 +14,12 @@
 # VANTOREL_E2E_VERBOSE=1 prints every uiauto command.
 #
 # One X server on a free display and one Wine prefix serve the whole run; both
-# are removed at the end. Prints "N passed, M failed" and exits non-zero when
-# a test failed or the environment could not be set up.
+# are removed at the end. First the platform contract tests of the Win32 layer
+# (src/platform/platform_contract_test.cc) run in the prefix, with a line
+# "run-e2e: platform contract tests: N passed, M failed" (and one for each
+# promise the layer is known to break); then the end-to-end tests. Prints
+# "N passed, M failed" of those and exits non-zero when a test of either
+# failed or the environment could not be set up.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -32,7 +37,8 @@ setup_failed() {
 
 winenv_check_tools wine wineboot wineserver Xvfb import python3 || setup_failed
 for file in "$win_build/Vantorel.exe" "$win_build/uiauto.exe" "$win_build/uiauto_hook.dll" \
-            "$win_build/fakeplayer.exe" "$host_build/vantorel-sim"; do
+            "$win_build/fakeplayer.exe" "$win_build/platform_contract_tests.exe" \
+            "$win_build/record_arguments.exe" "$host_build/vantorel-sim"; do
   if [ ! -f "$file" ]; then
     echo "run-e2e: $file is missing: build it first" >&2
     setup_failed
@@ -55,6 +61,23 @@ winenv_make_prefix "$work/prefix" "$work/wineboot.log" unmanaged || setup_failed
 echo "run-e2e: Wine prefix ready in $(winenv_ms_since "$started") ms"
 
 status=0
+
+# The contract tests need no window, but run in the prefix that the program
+# runs in. Their whole output is shown when they fail.
+contract_status=0
+contract_log="$work/contract.log"
+wine "$win_build/platform_contract_tests.exe" --gtest_color=no </dev/null >"$contract_log" 2>&1 ||
+  contract_status=$?
+contract_passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$contract_log")
+contract_failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\{0,1\}, listed below:.*/\1/p' "$contract_log")
+grep '^\[  KNOWN   \]' "$contract_log" | sed 's/^/run-e2e: /' || true
+echo "run-e2e: platform contract tests: ${contract_passed:-0} passed, ${contract_failed:-0} failed"
+if [ "$contract_status" -ne 0 ] || [ -z "$contract_passed" ]; then
+  echo "run-e2e: the platform contract tests failed (exit status $contract_status):" >&2
+  cat "$contract_log" >&2
+  status=1
+fi
+
 python3 "$root/tests/e2e/e2e.py" --windows-build "$win_build" --sim "$host_build/vantorel-sim" \
   --display "$DISPLAY" "${@:3}" || status=$?
 echo "run-e2e: whole run, prefix included, $(winenv_ms_since "$started") ms"

@@ -29,6 +29,9 @@
 //                              folders and registry values the program reads
 //   attributes PATH            GetFileAttributes of a path (null: none)
 //   shortpath PATH             GetShortPathName of a path (null: it fails)
+//   shortcut PATH              what a shortcut file starts: its target path,
+//                              arguments, working folder and description
+//   sendto                     the user's Send To folder
 //   setattributes PATH VALUE   SetFileAttributes
 //   version PATH               FileVersion and ProductName of a program file
 //   list MASK                  FindFirstFile/FindNextFile names, in order
@@ -40,6 +43,10 @@
 //
 // At the end of its input it ends a started process that is still running.
 #include <windows.h>
+#include <knownfolders.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -563,6 +570,37 @@ std::string run(Session& session, const std::vector<std::string>& args) {
     if (length == 0 || length >= size) return succeed(command, "\"path\":null");
     shortPath.resize(length);
     return succeed(command, "\"path\":" + quote(shortPath));
+  }
+  if (command == "shortcut") {
+    if (!need(1)) return fail(command, "no path");
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* link = nullptr;
+    IPersistFile* file = nullptr;
+    std::string json;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+        SUCCEEDED(file->Load(widen(args[1]).c_str(), STGM_READ))) {
+      wchar_t target[MAX_PATH] = L"", arguments[INFOTIPSIZE] = L"", folder[MAX_PATH] = L"",
+              description[INFOTIPSIZE] = L"";
+      link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
+      link->GetArguments(arguments, INFOTIPSIZE);
+      link->GetWorkingDirectory(folder, MAX_PATH);
+      link->GetDescription(description, INFOTIPSIZE);
+      json = "\"target\":" + quote(target) + ",\"arguments\":" + quote(arguments) +
+             ",\"folder\":" + quote(folder) + ",\"description\":" + quote(description);
+    }
+    if (file) file->Release();
+    if (link) link->Release();
+    CoUninitialize();
+    return json.empty() ? fail(command, "cannot read the shortcut") : succeed(command, json);
+  }
+  if (command == "sendto") {
+    PWSTR path = nullptr;
+    const bool found = SUCCEEDED(SHGetKnownFolderPath(FOLDERID_SendTo, 0, nullptr, &path));
+    std::string json = found ? "\"path\":" + quote(path) : std::string("\"path\":null");
+    CoTaskMemFree(path);
+    return succeed(command, json);
   }
   if (command == "setattributes") {
     if (!need(2)) return fail(command, "no path or value");

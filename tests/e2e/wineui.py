@@ -1,9 +1,11 @@
 """Driving Windows programs under Wine: the uiauto.exe session, the machine
-values a Windows installation has, paths on drive C and the screen.
+values a Windows installation has, paths on drive C, the program's end, its
+windows and the text files it writes.
 
 Shared by the end-to-end tests (e2e.py) and the main job
 (scripts/main-job.py). Both run with DISPLAY and WINEPREFIX set up by
-winenv.sh.
+winenv.sh, and put tests/ on sys.path for e2e_common, which holds what the
+Linux harness shares with them.
 """
 
 import json
@@ -16,9 +18,7 @@ import sys
 import time
 from pathlib import Path
 
-
-class Failure(Exception):
-    pass
+from e2e_common import Failure, wait_for
 
 
 class UiAuto:
@@ -106,25 +106,39 @@ def set_machine_values(ua):
 
 
 # ---------------------------------------------------------------------------
-# The screen
+# The program under uiauto
 
 
-def screen_pixels(display, x, y, width, height):
-    """The screen's pixels in a rectangle, as a list of (r, g, b) rows
-    flattened in reading order."""
-    out = subprocess.run(["import", "-display", display, "-window", "root", "-crop",
-                          f"{width}x{height}+{x}+{y}", "-depth", "8", "txt:-"],
-                         capture_output=True, text=True, check=True).stdout
-    return [((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF)
-            for v in (int(m, 16) for m in re.findall(r"#([0-9A-Fa-f]{6})", out))]
+def program_exit(ua, seconds, between=None, wait_ms=250):
+    """The exit code of the program uiauto started, once it has ended.
+    between() runs each time it has not yet (it may raise a Failure); a
+    Failure when it has not ended within seconds."""
+    def ended():
+        reply = ua("exit", wait_ms, expect_ok=False)
+        if reply["ok"]:
+            return reply
+        if between:
+            between()
+        return None
+    return wait_for(ended, seconds, "the program to end", interval=0)["code"]
 
 
-def capture(display, path, rect=None):
-    """Saves the screen, or the rectangle [x, y, width, height] of it, as an
-    image file. Returns whether it worked."""
-    command = ["import", "-display", display, "-window", "root"]
-    if rect:
-        x, y, width, height = rect
-        command += ["-crop", f"{width}x{height}+{x}+{y}", "+repage"]
-    Path(path).parent.mkdir(parents=True, exist_ok=True)
-    return subprocess.run(command + [str(path)], capture_output=True).returncode == 0
+def free_client_point(window):
+    """A point (x, y) of a window's client area two pixels clear of every
+    control, on a grid of three pixels; None when there is none."""
+    width, height = window["client"]
+    taken = [c["rect"] for c in window["controls"]]
+    return next(((x, y) for y in range(1, height, 3) for x in range(1, width, 3)
+                 if not any(r[0] - 2 <= x < r[0] + r[2] + 2 and r[1] - 2 <= y < r[1] + r[3] + 2
+                            for r in taken)), None)
+
+
+def text_by_mark(data, code_page, errors="strict"):
+    """A text file's text as Windows programs read it (Notepad, players),
+    and the name of its encoding: UTF-16 or UTF-8 by its byte-order mark,
+    else the ANSI code page ("cp1252")."""
+    if data.startswith(b"\xff\xfe"):
+        return data[2:].decode("utf-16-le", errors), "UTF-16"
+    if data.startswith(b"\xef\xbb\xbf"):
+        return data[3:].decode("utf-8", errors), "UTF-8"
+    return data.decode(code_page, errors), f"code page {code_page[2:]}"
