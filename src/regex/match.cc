@@ -1,8 +1,6 @@
 // The backtracking matcher (match.h): one attempt, node by node.
 #include "regex/match.h"
 
-#include <cstring>
-
 namespace regex_internal {
 namespace {
 
@@ -29,24 +27,6 @@ bool wordBoundary(const Scope& scope, int pos) {
   if (pos == scope.start) return after;
   bool before = isWordByte(text.bytes[pos - 1]);
   return before != after;
-}
-
-// Whether the `length` ASCII literals of a sequence node from its character
-// k on (Program::sequenceMask and sequenceValue) are the bytes at `here`;
-// eight bytes at a time: a byte from 80 up never gives an ASCII value.
-bool literalsAt(const Program& program, int k, int length, const unsigned char* here) {
-  const unsigned char* mask = program.sequenceMask.data() + k;
-  const unsigned char* value = program.sequenceValue.data() + k;
-  int at = 0;
-  for (; at + 8 <= length; at += 8) {
-    std::uint64_t t, m, v;
-    std::memcpy(&t, here + at, 8);
-    std::memcpy(&m, mask + at, 8);
-    std::memcpy(&v, value + at, 8);
-    if ((t | m) != v) return false;
-  }
-  while (at < length && (here[at] | mask[at]) == value[at]) ++at;
-  return at == length;
 }
 
 // The guards' tables once failed arrivals are remembered, else null.
@@ -195,6 +175,9 @@ inline Step runNode(Search& search, Walk& w) {
         if (w.best >= 0 && !(program.shortest ? length < w.best : length > w.best))
           return kDone;  // the first further match that is not better
         w.best = length;
+        // No further match can be longer than one that reaches the end of
+        // the text: whatever the points left would find, this one stays.
+        if (w.pos == text.n && !program.shortest) return kDone;
       }
       return kPop;
     }

@@ -106,6 +106,15 @@ void choosePrefilter(const Parsed& parsed, Program& program) {
   program.firstBytes = first;
   program.firstByte = onlyMember(first);
 
+  // The literals a match begins with: the first node, or the one after a
+  // "^", when it is a sequence of ASCII literals outside all groups without
+  // an alternative (failing there, the attempt fails).
+  const std::vector<Node>& nodes = program.nodes;
+  int lead = 0;
+  if (nodes[lead].kind == Node::kLineStart && nodes[lead].alternative < 0) lead = nodes[lead].next;
+  const Node& prefix = nodes[lead];
+  if (prefix.kind == Node::kSequence && prefix.asciiLiterals && prefix.alternative < 0 && prefix.enclosing < 0)
+    program.prefixNode = lead;
   int required = -1;
   long long requiredSize = 0;
   if (!program.anchored && program.firstByte < 0)  // the only searches that use it

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,6 +137,9 @@ struct Program {
   bool filterFirst = false;
   int firstByte = -1;
   std::array<bool, 256> firstBytes{};
+  // The sequence node of ASCII literals that every match begins with (after
+  // a "^"), or -1.
+  int prefixNode = -1;
   // Every match holds a character that begins with one of these bytes (none
   // listed: no such test).
   std::vector<unsigned char> requiredBytes;
@@ -153,6 +157,24 @@ inline bool setHas(const Set& set, const Range* ranges, char32_t c) {
 
 // Whether b is a character below U+0080 that the atom takes.
 inline bool takesByte(const Atom& atom, unsigned char b) { return (atom.bytes[b >> 6] >> (b & 63)) & 1; }
+
+// Whether the `length` ASCII literals of a sequence node from its character
+// k on (Program::sequenceMask and sequenceValue) are the bytes at `here`;
+// eight bytes at a time: a byte from 80 up never gives an ASCII value.
+inline bool literalsAt(const Program& program, int k, int length, const unsigned char* here) {
+  const unsigned char* mask = program.sequenceMask.data() + k;
+  const unsigned char* value = program.sequenceValue.data() + k;
+  int at = 0;
+  for (; at + 8 <= length; at += 8) {
+    std::uint64_t t, m, v;
+    std::memcpy(&t, here + at, 8);
+    std::memcpy(&m, mask + at, 8);
+    std::memcpy(&v, value + at, 8);
+    if ((t | m) != v) return false;
+  }
+  while (at < length && (here[at] | mask[at]) == value[at]) ++at;
+  return at == length;
+}
 
 inline bool atomTakes(const Atom& atom, const Set* sets, const Range* ranges, char32_t c) {
   if (atom.set < 0) return c == atom.chars[0] || c == atom.chars[1];

@@ -44,6 +44,8 @@ RegexMatch searchRememberingAfter(const Regex& regex, std::string_view text, int
     budget.ranOut = true;
     return {};
   }
+  int s = nextCandidate(program, searched, first, first);
+  if (s < 0) return {};
   Search search(program, searched, first, visits, budget.steps);
   // The steps done are taken off the budget however the search ends.
   struct Charge {
@@ -51,7 +53,7 @@ RegexMatch searchRememberingAfter(const Regex& regex, std::string_view text, int
     const Search& search;
     ~Charge() { chargeBudget(budget, search.scope.budget); }
   } charge{budget, search};
-  for (int s = first; (s = nextCandidate(program, searched, first, s)) >= 0;) {
+  for (; s >= 0; s = nextCandidate(program, searched, first, s)) {
     int length = attempt(search, s);
     if (length > 0) return {s + 1, length};
     if (search.scope.budget.stopped) break;

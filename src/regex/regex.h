@@ -108,11 +108,15 @@
 //   are bounded together. Without one, a search may do kRegexSearchSteps.
 // - Work that a plain backtracker repeats is skipped without changing a
 //   result: repetitions measure their runs once, give back only to
-//   characters the next element can take, and failed arrivals after a
-//   repetition are remembered in heavy searches. Stacked repetitions such as
-//   ".*.*.*.*x" stay linear, and a pattern of a few groups and one
-//   back-reference such as "(a*)a*\01b" needs about n^2 / 2 steps on a line
-//   of n characters (some 40 million for 3,000). Exponential cases remain
+//   characters the next element can take, failed arrivals after a
+//   repetition are remembered in heavy searches, positions where no match
+//   can begin (by its first byte, or the literals every match begins with)
+//   are not tried, and a match that reaches the end of the searchable text
+//   ends the search at once (without "\s" nothing after it could replace
+//   it). Stacked repetitions such as ".*.*.*.*x" stay linear, and a
+//   pattern of a few groups and one back-reference such as "(a*)a*\01b"
+//   needs about n^2 / 2 steps on a line of n characters (some 40 million
+//   for 3,000). Exponential cases remain
 //   (back-references make matching hard in general): several
 //   back-references over stacked repetitions, such as "(a*)(a*)\01\02b", run
 //   out on lines of a few hundred characters.
