@@ -74,4 +74,39 @@ TEST(RegexBoundedWork, BudgetIsSharedAndRunningOutIsReported) {
   EXPECT_TRUE(none.ranOut);
 }
 
+// A pattern of literals alone is found without an attempt of the matcher;
+// it is charged the steps of one. Each pair below compiles to the same nodes,
+// the second with a class that the matcher has to try; the texts hold no
+// place where the first byte fits but the rest does not.
+TEST(RegexBoundedWork, PatternsOfLiteralsCostWhatTheirAttemptDoes) {
+  struct Pair {
+    std::string literal;
+    std::string tried;
+    std::vector<std::string> texts;
+  };
+  const std::vector<Pair> pairs = {
+      {"abc", "[a]bc", {"xxabcx", "abc", "xxABC", "xyz", "\xc3\xa9" "abc" "\xc3\xa9"}},
+      {"\\cabc", "\\c[a]bc", {"xxabcx", "xxABCabc", "abc"}},
+      {"\\sabc", "\\s[a]bc", {"xxabcx", "abc"}},
+      {"=", "[=]", {"a=b", "=", "ab=", "ab"}},
+      {"k", "[k]", {"xK", "k", "none"}},
+  };
+  for (const Pair& pair : pairs) {
+    const Regex literal = compileRegex(pair.literal, codePageOf(65001));
+    const Regex tried = compileRegex(pair.tried, codePageOf(65001));
+    for (const std::string& text : pair.texts) {
+      for (long long steps : {1000LL, 3LL, 2LL, 1LL}) {
+        RegexBudget a{steps};
+        RegexBudget b{steps};
+        const RegexMatch found = regexSearch(literal, text, 1, a);
+        const RegexMatch expected = regexSearch(tried, text, 1, b);
+        EXPECT_EQ(found.position, expected.position) << pair.literal << " in " << text << ", " << steps;
+        EXPECT_EQ(found.length, expected.length) << pair.literal << " in " << text << ", " << steps;
+        EXPECT_EQ(a.steps, b.steps) << pair.literal << " in " << text << ", " << steps;
+        EXPECT_EQ(a.ranOut, b.ranOut) << pair.literal << " in " << text << ", " << steps;
+      }
+    }
+  }
+}
+
 }  // namespace

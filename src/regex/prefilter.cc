@@ -115,6 +115,15 @@ void choosePrefilter(const Parsed& parsed, Program& program) {
   const Node& prefix = nodes[lead];
   if (prefix.kind == Node::kSequence && prefix.asciiLiterals && prefix.alternative < 0 && prefix.enclosing < 0)
     program.prefixNode = lead;
+  const Node& only = nodes[0];
+  if (nodes.size() == 2 && program.prefixNode == 0) {
+    program.literalLength = only.length;
+  } else if (nodes.size() == 2 && only.kind == Node::kCharacters && !only.unbounded && only.minCount == 1 &&
+             only.alternative < 0) {
+    const Atom& atom = program.atoms[only.atom];
+    // The first-byte test takes just its character.
+    if (atom.set < 0 && atom.chars[0] < 0x80 && atom.chars[1] < 0x80) program.literalLength = 1;
+  }
   int required = -1;
   long long requiredSize = 0;
   if (!program.anchored && program.firstByte < 0)  // the only searches that use it

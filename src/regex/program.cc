@@ -148,6 +148,7 @@ std::string dumpProgram(const Program& program) {
     out += "]";
   }
   if (program.prefixNode >= 0) out += ", prefix node " + std::to_string(program.prefixNode);
+  if (program.literalLength > 0) out += ", literal " + std::to_string(program.literalLength);
   if (!program.requiredBytes.empty()) {
     out += ", required";
     for (unsigned char b : program.requiredBytes) out += " " + byteText(b);

@@ -140,6 +140,10 @@ struct Program {
   // The sequence node of ASCII literals that every match begins with (after
   // a "^"), or -1.
   int prefixNode = -1;
+  // > 0: the pattern is that many fixed ASCII literals and nothing else (a
+  // sequence, or one character), so that the first position the prefilter
+  // leaves is the match.
+  int literalLength = 0;
   // Every match holds a character that begins with one of these bytes (none
   // listed: no such test).
   std::vector<unsigned char> requiredBytes;

@@ -16,6 +16,7 @@ namespace regex_internal {
 namespace {
 
 constexpr size_t kMaxText = 0x7ffffff0;  // longer texts are searched in their first part
+constexpr long long kLiteralSteps = 3;    // of an attempt that matches a pattern of literals
 
 }  // namespace
 
@@ -46,6 +47,15 @@ RegexMatch searchRememberingAfter(const Regex& regex, std::string_view text, int
   }
   int s = nextCandidate(program, searched, first, first);
   if (s < 0) return {};
+  if (program.literalLength > 0 && budget.steps >= kLiteralSteps) {
+    // A pattern of fixed literals matches where the prefilter stopped; the
+    // steps are those of its attempt: the literals, the end of the pattern
+    // and, unless the match ends the text (longest match), the look for a
+    // point to take up.
+    const int end = s + program.literalLength;
+    budget.steps -= end == n && !program.shortest ? kLiteralSteps - 1 : kLiteralSteps;
+    return {s + 1, program.literalLength};
+  }
   Search search(program, searched, first, visits, budget.steps);
   // The steps done are taken off the budget however the search ends.
   struct Charge {
