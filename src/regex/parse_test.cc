@@ -1,4 +1,6 @@
-// Reading patterns: which are valid, and the tree they give.
+// Reading patterns: which are valid, and the tree they give (runs of single
+// characters, chains of alternatives, groups, and atoms shared by equal
+// literals and classes).
 #include "regex/parse.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,67 @@ TEST(RegexValidity, EdgeOfTheLimitsIsValid) {
       {repeat("(a)", 99), repeat("a", 120), 1, 1, 99},
       {repeat("(", 99) + "a" + repeat(")", 99), "ba", 1, 2, 1},
   });
+}
+
+// The tree in short: a run as "<atoms>", a character element as its atom
+// and mark, "|" before an alternative of the element before it, a group as
+// "(...)", anchors and back-references as written.
+std::string shape(const regex_internal::Parsed& parsed, const regex_internal::Sequence& sequence) {
+  using regex_internal::Element;
+  std::string out;
+  for (const Element& e : sequence) {
+    if (e.orPrevious) out += "|";
+    switch (e.kind) {
+      case Element::kRun:
+        out += "<";
+        for (int k = e.runBegin; k < e.runBegin + e.runLength; ++k)
+          out += (k > e.runBegin ? " " : "") + std::to_string(parsed.runAtoms[k]);
+        out += ">";
+        break;
+      case Element::kCharacters:
+        out += std::to_string(e.atom) + (e.minCount == 0 ? (e.unbounded ? "*" : "?") : (e.unbounded ? "+" : ""));
+        break;
+      case Element::kGroup: out += "(" + shape(parsed, parsed.groups[e.group]) + ")"; break;
+      case Element::kLineStart: out += "^"; break;
+      case Element::kLineEnd: out += "$"; break;
+      case Element::kWordBoundary: out += "\\b"; break;
+      case Element::kBackReference: out += "\\" + std::to_string(e.group); break;
+    }
+  }
+  return out;
+}
+
+TEST(RegexParse, TreeOfRunsChainsAndGroups) {
+  struct Case {
+    std::string pattern;
+    std::string tree;
+    size_t atoms;
+  };
+  std::string twice = "<";
+  for (int round = 0; round < 2; ++round)
+    for (int k = 0; k < 26; ++k) twice += (round + k > 0 ? " " : "") + std::to_string(k);
+  twice += ">";
+  const std::vector<Case> cases = {
+      // Equal literals share an atom; "[a]" is a class, not the literal.
+      {"abcab", "<0 1 2 0 1>", 3},
+      {"ab[a]b", "<0 1 2 1>", 3},
+      // A mark ends the run; "|" joins single elements into a chain.
+      {"abc*d", "<0 1>2*<3>", 4},
+      {"ab|cd", "<0>1|2<3>", 4},
+      {"a|b|c", "0|1|2", 3},
+      // Groups keep their sequence beside the root; classes written alike
+      // share an atom.
+      {"x([0-9]+)y([0-9])\\01", "<0>(1+)<2>(<1>)\\1", 3},
+      {"^a.b$", "^<0 1 2>$", 3},
+      // Beyond the first few, atoms are found by lookup: still shared.
+      {"abcdefghijklmnopqrstuvwxyz" "abcdefghijklmnopqrstuvwxyz", twice, 26},
+  };
+  for (const Case& c : cases) {
+    const regex_internal::Parsed parsed = regex_internal::parsePattern(c.pattern, codePageOf(1252));
+    ASSERT_TRUE(parsed.valid) << c.pattern;
+    EXPECT_EQ(shape(parsed, parsed.root), c.tree) << c.pattern;
+    EXPECT_EQ(parsed.atoms.size(), c.atoms) << c.pattern;
+  }
 }
 
 }  // namespace
