@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -178,14 +177,16 @@ const Range* rangesOf(const Parser& p, const Set& set) { return p.ranges.data() 
 bool sameSet(const Parser& p, const Set& a, const Set& b) {
   const int count = a.rangeEnd - a.rangeBegin;
   if (a.low != b.low || a.illFormed != b.illFormed || count != b.rangeEnd - b.rangeBegin) return false;
-  return std::memcmp(rangesOf(p, a), rangesOf(p, b), sizeof(Range) * static_cast<size_t>(count)) == 0;
+  return std::equal(rangesOf(p, a), rangesOf(p, a) + count, rangesOf(p, b),
+                    [](const Range& x, const Range& y) { return x.first == y.first && x.last == y.last; });
 }
 
 std::string classKey(const Parser& p, const Set& set) {
   std::string key(reinterpret_cast<const char*>(set.low.data()), sizeof set.low);
   key += set.illFormed ? '1' : '0';
-  key.append(reinterpret_cast<const char*>(rangesOf(p, set)),
-             sizeof(Range) * static_cast<size_t>(set.rangeEnd - set.rangeBegin));
+  if (set.rangeEnd > set.rangeBegin)  // (no ranges may mean no table at all)
+    key.append(reinterpret_cast<const char*>(rangesOf(p, set)),
+               sizeof(Range) * static_cast<size_t>(set.rangeEnd - set.rangeBegin));
   return key;
 }
 
