@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "config/regex.h"
+#include "regex/regex.h"
 #include "fuzz_machine.h"
 #include "text/utf8.h"
 #include "text/windows_code_pages.h"

@@ -17,8 +17,8 @@ import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-TARGETS = ["regex", "configuration", "look", "language", "command_line", "list_file",
-           "read_back", "scenario"]
+TARGETS = ["regex", "regex_differential", "configuration", "look", "language", "command_line",
+           "list_file", "read_back", "scenario"]
 CODE_PAGES = {1250: "cp1250", 1251: "cp1251", 1252: "cp1252", 65001: "utf-8"}
 
 
@@ -171,6 +171,13 @@ def main():
                 for pattern in (regexp, left, right):
                     if pattern and line:
                         seeds.add("regex", pattern + "\r" + line.strip(" "))
+                        seeds.add("regex_differential", pattern + "\r" + line.strip(" "))
+
+    # The differential target reads the regex target's inputs: it starts from
+    # that target's kept corpus too.
+    for path in sorted(glob.glob(os.path.join(ROOT, "fuzz", "corpus", "regex", "*"))):
+        with open(path, "rb") as f:
+            seeds.add("regex_differential", f.read())
 
 
 if __name__ == "__main__":

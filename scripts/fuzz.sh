@@ -7,9 +7,10 @@
 # over 1 s or memory over 2 GB fails the run; the input that did it is left
 # in build-fuzz/findings/ and its report is printed.
 #
-#   scripts/fuzz.sh [SECONDS] [TARGET...]     # targets: regex configuration look
-#                                             # language command_line list_file
-#                                             # read_back scenario (default: all)
+#   scripts/fuzz.sh [SECONDS] [TARGET...]     # targets: regex regex_differential
+#                                             # configuration look language
+#                                             # command_line list_file read_back
+#                                             # scenario (default: all)
 #   FUZZ_KEEP=1 scripts/fuzz.sh 600 regex     # also merge what the run found into
 #                                             # fuzz/corpus/regex/ (minimised, -merge=1)
 #
@@ -23,7 +24,8 @@ seconds=${1:-30}
 case $seconds in
   '' | *[!0-9]*) echo "usage: $0 [SECONDS] [TARGET...]" >&2; exit 2 ;;
 esac
-all_targets=(regex configuration look language command_line list_file read_back scenario)
+all_targets=(regex regex_differential configuration look language command_line list_file read_back
+             scenario)
 targets=("$@")
 ((${#targets[@]})) || targets=("${all_targets[@]}")
 

@@ -7,7 +7,7 @@
 #include "config/command_line.h"
 #include "config/configuration.h"
 #include "config/configuration_error.h"
-#include "config/regex.h"
+#include "regex/regex.h"
 #include "messages/message_table.h"
 #include "platform/platform.h"
 #include "run/run_state.h"

@@ -1,7 +1,7 @@
 #include "playlist/read_back.h"
 
 #include "config/configuration_error.h"
-#include "config/regex.h"
+#include "regex/regex.h"
 #include "messages/message_table.h"
 #include "platform/platform.h"
 #include "run/run_state.h"

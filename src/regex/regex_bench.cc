@@ -4,18 +4,21 @@
 // from the entry's position and the right one from behind the left match,
 // as the program reads an old playlist back. Formats 0 to 3 have ASCII names
 // only; 4 to 7 are the same playlists with names in other scripts (UTF-8). Every engine's cut is checked
-// against regexSearch's before timing. A last pair of benchmarks runs a
-// pattern of stacked repetitions over one long line.
+// against regexSearch's before timing. A pair of benchmarks runs a pattern
+// of stacked repetitions over one long line; the last one measures the
+// memory that a long literal expression costs.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <benchmark/benchmark.h>
 #include <pcre2.h>
 
 #include <cstdint>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "config/regex.h"
+#include "regex/program.h"
+#include "regex/regex.h"
 #include "text/windows_code_pages.h"
 
 namespace {
@@ -339,5 +342,63 @@ BENCHMARK_CAPTURE(BM_Pathological_Pcre2, interpreter, false)->Arg(40)->Arg(400)-
 BENCHMARK_CAPTURE(BM_Pathological_Pcre2, jit, true)->Arg(40)->Arg(400)->Arg(20000)->Unit(benchmark::kMillisecond);
 // std::regex recurses per byte and backtracks without limit: short lines only.
 BENCHMARK(BM_Pathological_StdRegex)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// Memory: a retrieval expression that is a plain literal of state.range(0)
+// bytes, compiled and searched in a playlist line that does not hold it.
+// Counters, per pattern byte: the bytes the compiled expression holds (its
+// own accounting, programBytes) and the growth of the process's peak
+// resident memory while it is compiled and searched (the peak is reset
+// through /proc/self/clear_refs before each iteration).
+
+// The "VmRSS" or "VmHWM" line of /proc/self/status, in bytes; -1 when none.
+long long statusBytes(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == key + ":") {
+      long long kilobytes = -1;
+      status >> kilobytes;
+      return kilobytes * 1024;
+    }
+  }
+  return -1;
+}
+
+bool resetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+void BM_RegexMemory(benchmark::State& state) {
+  const size_t bytes = static_cast<size_t>(state.range(0));
+  std::string literal;
+  while (literal.size() < bytes) literal += "Music";
+  literal.resize(bytes);
+  const std::string line = "C:\\Music\\Artist 17\\Album 3\\Track 5 - Some Title.mp3";
+  double held = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    if (!resetPeak()) {
+      state.SkipWithError("the peak of resident memory cannot be reset here");
+      return;
+    }
+    const long long before = statusBytes("VmRSS");
+    {
+      const Regex regex = compileRegex(literal, westernCodePage());
+      const RegexMatch match = regexSearch(regex, line, 1);
+      if (!regexIsValid(regex) || match.position != 0) state.SkipWithError("unexpected result");
+      held = static_cast<double>(regex_internal::programBytes(*regex.program));
+      benchmark::DoNotOptimize(match);
+    }
+    peak = std::max(peak, static_cast<double>(statusBytes("VmHWM") - before));
+  }
+  state.counters["held_per_byte"] = held / static_cast<double>(bytes);
+  state.counters["peak_per_byte"] = peak / static_cast<double>(bytes);
+}
+
+BENCHMARK(BM_RegexMemory)->Arg(1 << 20)->Arg(10 << 20)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
