@@ -11,6 +11,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 
@@ -637,6 +638,34 @@ std::vector<std::string> Win32Platform::listFolder(const std::string& mask, bool
   return names;
 }
 
+namespace {
+
+// The identity of an open folder: its 128-bit file id and the volume's serial
+// number (Windows 8 and later, and Wine), unique also on file systems whose
+// 64-bit file index is not; else, on older systems, the volume serial number
+// and file index. The first element tells the two apart.
+std::optional<std::tuple<int, uint64_t, uint64_t, uint64_t>> folderIdentity(HANDLE handle) {
+  struct {
+    ULONGLONG volume;
+    BYTE id[16];
+  } wide;
+  constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
+  if (GetFileInformationByHandleEx(handle, kFileIdInfo, &wide, sizeof wide)) {
+    uint64_t low = 0;
+    uint64_t high = 0;
+    std::memcpy(&low, wide.id, 8);
+    std::memcpy(&high, wide.id + 8, 8);
+    return std::make_tuple(1, static_cast<uint64_t>(wide.volume), high, low);
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  return std::make_tuple(0, static_cast<uint64_t>(info.dwVolumeSerialNumber),
+                         static_cast<uint64_t>(info.nFileIndexHigh),
+                         static_cast<uint64_t>(info.nFileIndexLow));
+}
+
+}  // namespace
+
 bool Win32Platform::visitFolder(const std::string& mask, bool allEntries,
                                 const FolderVisitor& visit) {
   if (allEntries) {
@@ -648,14 +677,10 @@ bool Win32Platform::visitFolder(const std::string& mask, bool allEntries,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
-      BY_HANDLE_FILE_INFORMATION info;
-      const bool known = GetFileInformationByHandle(handle, &info) != 0;
+      const std::optional<std::tuple<int, uint64_t, uint64_t, uint64_t>> identity =
+          folderIdentity(handle);
       CloseHandle(handle);
-      if (known && !listedFolders
-                        .insert({info.dwVolumeSerialNumber, info.nFileIndexHigh,
-                                 info.nFileIndexLow})
-                        .second)
-        return true;
+      if (identity && !listedFolders.insert(*identity).second) return true;
     }
   }
   // The listing itself tells each entry's attributes: no entry is asked

@@ -50,10 +50,10 @@ struct Win32Platform : Platform {
   bool deleteFile(const std::string& path) override;
 
   // The folders listed whole in this run, by their identity on the disk
-  // (volume serial number, file index): a folder reached again through a
-  // link or junction (a loop, or two selected names for one folder) is
-  // listed once.
-  std::set<std::tuple<uint32_t, uint32_t, uint32_t>> listedFolders;
+  // (how it was read, volume serial number, file id): a folder reached again
+  // through a link or junction (a loop, or two selected names for one
+  // folder) is listed once.
+  std::set<std::tuple<int, uint64_t, uint64_t, uint64_t>> listedFolders;
 };
 
 #endif  // VANTOREL_PLATFORM_PLATFORM_WIN32_H_
