@@ -792,19 +792,30 @@ TEST(PosixFiles, APlaylistWithTheLongestNameIsWritten) {
   EXPECT_EQ(namesIn(tree.path("d")), Strings{name});
 }
 
-// A write killed half-way leaves the old file and nothing else. Temporary
-// files that runs killed at another moment left (named by the program, not
-// locked by a run that still writes) go with the next write into the
-// folder; names of any other kind stay.
-TEST(PosixFiles, AKilledWriteLeavesNothingAndLeftTemporariesAreRemoved) {
-  TempTree tree;
-  const std::string folder = tree.folder("d") + "/";
-  const std::string list = tree.file("d/VNTRLlaylist.m3u8", "old");
+namespace {
+
+// What killAWriteHalfWay saw: whether the child got as far as the write
+// (it had handed the first MiB over when it was killed), and how it ended.
+struct KilledWrite {
+  bool reached = false;
+  int status = 0;
+};
+
+// Writes `list` in a child process and kills it once the first MiB of the
+// content has been handed over. With `hideProc` the child first hides /proc
+// from itself in a mount namespace of its own, and ends with 2 where it
+// cannot.
+KilledWrite killAWriteHalfWay(const TempTree& tree, const std::string& list, bool hideProc) {
+  KilledWrite killed;
   int told[2];
-  ASSERT_EQ(pipe(told), 0);
+  if (pipe(told) != 0) return killed;
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return killed;
   if (child == 0) {
+    if (hideProc &&
+        (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+         mount("none", "/proc", "tmpfs", 0, nullptr) != 0))
+      _exit(2);
     PosixPlatform layer = layerFor(tree, tree.path("vantorel"));
     layer.writeFileInPieces(list, [&](const ContentSink& sink) {
       sink(std::string(1 << 20, 'x'));
@@ -815,10 +826,24 @@ TEST(PosixFiles, AKilledWriteLeavesNothingAndLeftTemporariesAreRemoved) {
   }
   close(told[1]);
   char byte = 0;
-  ASSERT_EQ(read(told[0], &byte, 1), 1);
+  killed.reached = read(told[0], &byte, 1) == 1;
   close(told[0]);
   kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
+  waitpid(child, &killed.status, 0);
+  return killed;
+}
+
+}  // namespace
+
+// A write killed half-way leaves the old file and nothing else. Temporary
+// files that runs killed at another moment left (named by the program, not
+// locked by a run that still writes) go with the next write into the
+// folder; names of any other kind stay.
+TEST(PosixFiles, AKilledWriteLeavesNothingAndLeftTemporariesAreRemoved) {
+  TempTree tree;
+  const std::string folder = tree.folder("d") + "/";
+  const std::string list = tree.file("d/VNTRLlaylist.m3u8", "old");
+  ASSERT_TRUE(killAWriteHalfWay(tree, list, false).reached);
   EXPECT_EQ(namesIn(folder), Strings{"VNTRLlaylist.m3u8"});
   EXPECT_EQ(contentOf(list), "old");
 
@@ -864,32 +889,10 @@ TEST(PosixFiles, WithoutProcAKilledWriteLeavesANameTheNextWriteRemoves) {
   TempTree tree;
   const std::string folder = tree.folder("d") + "/";
   const std::string list = tree.file("d/VNTRLlaylist.m3u8", "old");
-  int told[2];
-  ASSERT_EQ(pipe(told), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
-      _exit(2);
-    PosixPlatform layer = layerFor(tree, tree.path("vantorel"));
-    layer.writeFileInPieces(list, [&](const ContentSink& sink) {
-      sink(std::string(1 << 20, 'x'));
-      (void)!write(told[1], "w", 1);
-      pause();
-    });
-    _exit(0);
-  }
-  close(told[1]);
-  char byte = 0;
-  const ssize_t got = read(told[0], &byte, 1);
-  close(told[0]);
-  kill(child, SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (got == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 2)
+  const KilledWrite killed = killAWriteHalfWay(tree, list, true);
+  if (!killed.reached && WIFEXITED(killed.status) && WEXITSTATUS(killed.status) == 2)
     GTEST_SKIP() << "no mount namespace can be made here";
-  ASSERT_EQ(got, 1);
+  ASSERT_TRUE(killed.reached);
   const Strings left = namesIn(folder);
   ASSERT_EQ(left.size(), 2u);
   EXPECT_EQ(left[0].substr(0, 11), ".vntrl-tmp-");
