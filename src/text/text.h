@@ -19,7 +19,7 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 // line, a byte 1A ends the text, and the last line needs no line end.
 std::vector<std::string> splitLines(std::string_view text);
 
-// Whether text holds a CR or a LF byte anywhere (one pass over it).
+// Whether text holds a CR or a LF byte anywhere.
 bool holdsLineBreak(std::string_view text);
 
 // The value of a hexadecimal digit (0-9, a-f, A-F); -1 for any other byte.
