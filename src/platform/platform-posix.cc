@@ -409,11 +409,9 @@ void syncFolder(const std::string& folder) {
 // failure errno tells the first cause.
 bool replaceFileWith(const std::string& path, const std::function<bool(int fd)>& write) {
   const std::optional<std::string> target = finalTarget(path);
-  if (!target || !replaceable(*target)) return false;
+  if (!target) return false;
   const std::string folder = folderOf(*target);
   removeLeftTemporaries(folder);
-  struct stat old;
-  const bool hadOld = stat(target->c_str(), &old) == 0;
   std::optional<TemporaryFile> temporary = createTemporary(folder);
   if (!temporary) return false;
   int error = 0;
@@ -424,7 +422,12 @@ bool replaceFileWith(const std::string& path, const std::function<bool(int fd)>&
   errno = 0;
   const int fd = temporary->fd;
   bool ok = check(write(fd));
-  if (ok && hadOld) keepOwnerAndGroup(fd, old);
+  // Whether the old file may be replaced, and the owner and mode it hands
+  // on, are asked only now: the content's maker may have made it writable.
+  ok = ok && check(replaceable(*target));
+  struct stat old;
+  const bool hadOld = ok && stat(target->c_str(), &old) == 0;
+  if (hadOld) keepOwnerAndGroup(fd, old);
   ok = ok && check(fchmod(fd, hadOld ? old.st_mode & 07777 : creationMode()) == 0) &&
        check(fsync(fd) == 0) &&
        (!temporary->name.empty() || check(nameTemporary(*temporary, folder))) &&
@@ -1035,8 +1038,7 @@ bool PosixPlatform::writeFile(const std::string& path, const std::string& bytes)
 
 // Each piece goes to the temporary file as it comes, so a long playlist is
 // never held whole; after a failed write the rest is not written.
-bool PosixPlatform::writeFileInPieces(const std::string& path,
-                                      const std::function<void(const ContentSink&)>& produce) {
+bool PosixPlatform::writeFileInPieces(const std::string& path, const ContentProducer& produce) {
   return replaceFileWith(resolve(path), [&](int fd) {
     bool ok = true;
     // A long file goes to the disk while the rest is made: each MiB written
@@ -1044,7 +1046,7 @@ bool PosixPlatform::writeFileInPieces(const std::string& path,
     // the end (replaceFileWith) has little left to wait for.
     constexpr off_t kEarlyFlush = off_t{1} << 20;
     off_t written = 0, handed = 0;
-    produce([&](std::string_view piece) {
+    const bool produced = produce([&](std::string_view piece) {
       if (!ok) return;
       ok = writeAll(fd, piece.data(), piece.size());
       written += static_cast<off_t>(piece.size());
@@ -1055,7 +1057,7 @@ bool PosixPlatform::writeFileInPieces(const std::string& path,
       }
 #endif
     });
-    return ok;
+    return ok && produced;
   });
 }
 

@@ -746,20 +746,18 @@ std::optional<std::string> Win32Platform::readFile(const std::string& path) {
 }
 
 bool Win32Platform::writeFile(const std::string& path, const std::string& bytes) {
-  return writeFileInPieces(path, [&bytes](const ContentSink& sink) { sink(bytes); });
+  return writeFileInPieces(path, [&bytes](const ContentSink& sink) {
+    sink(bytes);
+    return true;
+  });
 }
 
-bool Win32Platform::writeFileInPieces(const std::string& path,
-                                      const std::function<void(const ContentSink&)>& produce) {
+bool Win32Platform::writeFileInPieces(const std::string& path, const ContentProducer& produce) {
   // The new content goes into a temporary file beside the target, which then
   // replaces the target in one step: a failed write leaves the old file. The
   // temporary file stays open, shared for nothing but its rename, until it
   // has become the target, so that another run never takes it for one that
   // a killed run left.
-  // A read-only file is not replaced, as Windows refuses (and Wine would
-  // not): the caller clears it first where it means to.
-  const DWORD existing = GetFileAttributesW(filePath(path).c_str());
-  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY)) return false;
   const std::string folder = folderOf(path);
   removeLeftTemporaries(folder);
   std::wstring temporary;
@@ -767,7 +765,7 @@ bool Win32Platform::writeFileInPieces(const std::string& path,
   if (file == INVALID_HANDLE_VALUE) return false;
   // Each piece is written as it comes; after a failure the rest is let go.
   bool ok = true;
-  produce([&](std::string_view piece) {
+  const bool produced = produce([&](std::string_view piece) {
     size_t done = 0;
     while (ok && done < piece.size()) {
       DWORD part = static_cast<DWORD>(std::min<size_t>(piece.size() - done, 1u << 20));
@@ -776,6 +774,14 @@ bool Win32Platform::writeFileInPieces(const std::string& path,
       done += written;
     }
   });
+  ok = ok && produced;
+  // A read-only file is not replaced, as Windows refuses (and Wine would
+  // not): the caller clears it first where it means to, which it may do
+  // while it makes the content.
+  if (ok) {
+    const DWORD existing = GetFileAttributesW(filePath(path).c_str());
+    ok = existing == INVALID_FILE_ATTRIBUTES || !(existing & FILE_ATTRIBUTE_READONLY);
+  }
   // The content reaches the disk once, before the rename makes it the file.
   if (ok) ok = FlushFileBuffers(file) != 0;
   if (ok)
