@@ -39,7 +39,8 @@ constexpr size_t kPieceSize = 1 << 16;
 
 void handOn(PlaylistLines& lines) {
   if (lines.text.empty()) return;
-  lines.sink(encodePlaylistText(lines.platform, lines.profile.encoding, lines.text));
+  std::string encoded;
+  lines.sink(encodedPlaylistText(lines.platform, lines.profile.encoding, lines.text, encoded));
   lines.text.clear();
 }
 
