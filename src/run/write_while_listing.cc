@@ -50,13 +50,11 @@ ListingWrite writeWhileListing(RunState& run, const std::vector<std::string>& pe
   const bool written = platform.writeFileInPieces(path, [&](const ContentSink& sink) {
     PlaylistLines lines = startPlaylistLines(platform, profile, run.host.separator, sink, {});
     bool needsTotal = false;
-    std::string entryPath;
     const size_t taken = takeSelectedFiles(
         run, pending, filter, acceptEverything, {},
-        [&](std::string_view folder, std::string_view name) {
+        [&](std::string_view path, size_t) {
           if (needsTotal) return;
-          entryPath.assign(folder).append(name);
-          EntryText entry{entryPath};
+          EntryText entry{path};
           std::optional<std::string> shortForm;
           if (writesNames)
             shortForm = fitEntry(platform, profile.encoding, writesPaths, entry, fit);

@@ -53,9 +53,9 @@ size_t takeSelectedFiles(RunState& run, const std::vector<std::string>& pending,
   // manager of the family writes folders that way): it is expanded all the
   // same. Entries found by the walk below get their "\" as they are listed.
   const char separator = run.host.separator;
-  // Hands on the file folder + name if it passes the filter (onAccepted is
-  // told of it then); path is the two together.
-  auto offer = [&](std::string_view path, std::string_view folder, std::string_view name) {
+  // Hands on the file at path if it passes the filter (onAccepted is told
+  // of it then).
+  auto offer = [&](std::string_view path, size_t nameAt) {
     std::optional<std::string> extension = entryExtension(path, run.codePage);
     if (!acceptEverything) {
       // A plain substring search, so the filter MP3; also takes P3 and 3,
@@ -63,7 +63,7 @@ size_t takeSelectedFiles(RunState& run, const std::vector<std::string>& pending,
       if (!extension || filter.find(*extension + ';') == std::string::npos) return;
     }
     if (onAccepted) onAccepted(extension.value_or(std::string()));
-    take(folder, name);
+    take(path, nameAt);
     ++taken;
   };
   // The selected entries in their order, then the folders level by level,
@@ -78,7 +78,7 @@ size_t takeSelectedFiles(RunState& run, const std::vector<std::string>& pending,
     else if (!entry.empty() && entry.back() == separator)
       folders.push_back(entry);
     else
-      offer(entry, {}, entry);
+      offer(entry, 0);
   }
   std::string path;
   for (size_t i = 0; i < folders.size(); ++i) {
@@ -90,7 +90,7 @@ size_t takeSelectedFiles(RunState& run, const std::vector<std::string>& pending,
         path.push_back(separator);
         folders.push_back(path);
       } else {
-        offer(path, folder, name);
+        offer(path, folder.size());
       }
     });
     // Files in it may be missing: the user hears of it before the player
@@ -115,7 +115,9 @@ bool buildFileSet(RunState& run, const std::vector<std::string>& pending,
   fileSet.clear();
   const size_t taken = takeSelectedFiles(
       run, pending, filter, acceptEverything, onAccepted,
-      [&fileSet](std::string_view folder, std::string_view name) { fileSet.add(folder, name); });
+      [&fileSet](std::string_view path, size_t nameAt) {
+        fileSet.add(path.substr(0, nameAt), path.substr(nameAt));
+      });
   if (taken == 0) {
     tellNoFiles(run, filter);
     return false;

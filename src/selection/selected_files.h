@@ -24,9 +24,10 @@ std::optional<std::vector<std::string>> readListFile(RunState& run);
 // or last character; an entry such as "a. " has the blank extension "".
 std::optional<std::string> entryExtension(std::string_view entry, const CodePage& codePage);
 
-// Told each file that passes the filter, in playlist order: its path is
-// folder + name (folder is empty for a file selected itself).
-using FileTaker = std::function<void(std::string_view folder, std::string_view name)>;
+// Told each file that passes the filter, in playlist order: its path, and
+// where the name found in a listed folder begins in it (0 for a file
+// selected itself, which is kept whole).
+using FileTaker = std::function<void(std::string_view path, size_t nameAt)>;
 
 // Goes through the pending list, its folders expanded, and hands every file
 // that passes the filter to take. acceptEverything: the filter is an empty
