@@ -594,22 +594,68 @@ std::string Win32Platform::programFilePath() {
   }
 }
 
+struct RegistryFunctions {
+  decltype(&RegOpenKeyExW) open = nullptr;
+  decltype(&RegQueryValueExW) query = nullptr;
+  decltype(&RegCloseKey) close = nullptr;
+};
+
+namespace {
+
+// The function of that name in module, or null.
+template <typename Function>
+Function functionIn(HMODULE module, const char* name) {
+  if (!module) return nullptr;
+  FARPROC found = GetProcAddress(module, name);
+  Function function = nullptr;
+  static_assert(sizeof function == sizeof found, "function pointers of one size");
+  std::memcpy(&function, &found, sizeof function);
+  return function;
+}
+
+bool complete(const RegistryFunctions& functions) {
+  return functions.open && functions.query && functions.close;
+}
+
+RegistryFunctions registryFunctionsIn(HMODULE module) {
+  return {functionIn<decltype(&RegOpenKeyExW)>(module, "RegOpenKeyExW"),
+          functionIn<decltype(&RegQueryValueExW)>(module, "RegQueryValueExW"),
+          functionIn<decltype(&RegCloseKey)>(module, "RegCloseKey")};
+}
+
+}  // namespace
+
+// The registry functions are taken from kernelbase.dll, which every process
+// has loaded and which holds them on Windows 8 and later and on Wine: a run
+// then never loads advapi32.dll and the libraries that it brings. Older
+// systems have them in advapi32.dll only.
+const RegistryFunctions& Win32Platform::registry() {
+  if (!registry_) {
+    RegistryFunctions functions = registryFunctionsIn(GetModuleHandleW(L"kernelbase.dll"));
+    if (!complete(functions)) functions = registryFunctionsIn(LoadLibraryW(L"advapi32.dll"));
+    registry_ = std::make_shared<const RegistryFunctions>(functions);
+  }
+  return *registry_;
+}
+
 std::optional<std::string> Win32Platform::readRegistryText(const std::string& key,
                                                            const std::string& value,
                                                            RegistryView view) {
+  const RegistryFunctions& functions = registry();
+  if (!complete(functions)) return std::nullopt;
   // Read-only. The view of 32-bit programs is asked for explicitly, so that
   // the 64-bit build finds the same folders as the 32-bit one; 32-bit
   // Windows ignores both flags.
   const REGSAM viewFlag = view == RegistryView::Native ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
   HKEY handle = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(key).c_str(), 0, KEY_READ | viewFlag, &handle) !=
+  if (functions.open(HKEY_LOCAL_MACHINE, wide(key).c_str(), 0, KEY_READ | viewFlag, &handle) !=
       ERROR_SUCCESS)
     return std::nullopt;
   wchar_t buffer[kRegistryBufferUnits] = {};
   DWORD size = sizeof buffer;  // in bytes
-  LONG status = RegQueryValueExW(handle, wide(value).c_str(), nullptr, nullptr,
-                                 reinterpret_cast<BYTE*>(buffer), &size);
-  RegCloseKey(handle);
+  LONG status = functions.query(handle, wide(value).c_str(), nullptr, nullptr,
+                                reinterpret_cast<BYTE*>(buffer), &size);
+  functions.close(handle);
   if (status != ERROR_SUCCESS) return std::nullopt;  // missing, or longer than the buffer
   // Every unit the value touched, its NULs kept; an odd last byte is the low
   // byte of a unit whose high byte is the buffer's zero fill.

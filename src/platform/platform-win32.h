@@ -7,10 +7,14 @@
 #define VANTOREL_PLATFORM_PLATFORM_WIN32_H_
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <tuple>
 
 #include "platform/platform.h"
+
+// The registry functions a run calls, found where the system has them.
+struct RegistryFunctions;
 
 struct Win32Platform : Platform {
   HostConventions conventions() override;
@@ -54,6 +58,10 @@ struct Win32Platform : Platform {
   // through a link or junction (a loop, or two selected names for one
   // folder) is listed once.
   std::set<std::tuple<int, uint64_t, uint64_t, uint64_t>> listedFolders;
+
+ private:
+  const RegistryFunctions& registry();
+  std::shared_ptr<const RegistryFunctions> registry_;  // found at the first read
 };
 
 #endif  // VANTOREL_PLATFORM_PLATFORM_WIN32_H_
