@@ -43,7 +43,7 @@ add_custom_target(vantorel_delay_libraries DEPENDS ${VANTOREL_DELAY_LIBRARIES})
 add_library(vantorel_win32_platform STATIC ${PROJECT_SOURCE_DIR}/src/platform/platform-win32.cc)
 add_dependencies(vantorel_win32_platform vantorel_delay_libraries)
 target_link_libraries(vantorel_win32_platform PUBLIC vantorel_core ${VANTOREL_DELAY_LIBRARIES}
-                      advapi32 uuid)
+                      uuid)
 # The functions of these DLLs are declared without dllimport (_USER32_,
 # _GDI32_, _OLE32_ and _SHELL32_ leave the headers' DECLSPEC_IMPORT out), so
 # that every call goes

@@ -130,24 +130,39 @@ struct FolderEntry {
 // Every entry in a folder but "." and "..", in no particular order; empty
 // when the folder cannot be read. *complete (where asked) tells whether the
 // folder was read to its end.
-std::vector<FolderEntry> folderEntries(const std::string& folder, bool* complete = nullptr) {
+// The entries of the folder open as fd, which is closed. They are read
+// with getdents64 into a buffer on the stack: a walk lists thousands of
+// folders, and a directory stream would allocate its own buffer for each.
+std::vector<FolderEntry> folderEntries(int fd, bool* complete = nullptr) {
   std::vector<FolderEntry> entries;
-  if (complete) *complete = false;
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return entries;
-  for (;;) {
-    errno = 0;
-    dirent* entry = readdir(dir);
-    if (!entry) {
-      if (complete) *complete = errno == 0;
-      break;
+  alignas(8) char buffer[32 * 1024];
+  long got;
+  while ((got = syscall(SYS_getdents64, fd, buffer, sizeof buffer)) > 0) {
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      entries.push_back({name, entry->d_type});
     }
-    const char* name = entry->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    entries.push_back({name, entry->d_type});
   }
-  closedir(dir);
+  if (complete) *complete = got == 0;
+  close(fd);
   return entries;
+}
+
+// The folder opened for listing, or -1.
+int openFolder(const std::string& folder) {
+  return open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+std::vector<FolderEntry> folderEntries(const std::string& folder, bool* complete = nullptr) {
+  const int fd = openFolder(folder);
+  if (fd < 0) {
+    if (complete) *complete = false;
+    return {};
+  }
+  return folderEntries(fd, complete);
 }
 
 std::vector<std::string> folderNames(const std::string& folder) {
@@ -409,11 +424,9 @@ void syncFolder(const std::string& folder) {
 // failure errno tells the first cause.
 bool replaceFileWith(const std::string& path, const std::function<bool(int fd)>& write) {
   const std::optional<std::string> target = finalTarget(path);
-  if (!target || !replaceable(*target)) return false;
+  if (!target) return false;
   const std::string folder = folderOf(*target);
   removeLeftTemporaries(folder);
-  struct stat old;
-  const bool hadOld = stat(target->c_str(), &old) == 0;
   std::optional<TemporaryFile> temporary = createTemporary(folder);
   if (!temporary) return false;
   int error = 0;
@@ -424,7 +437,12 @@ bool replaceFileWith(const std::string& path, const std::function<bool(int fd)>&
   errno = 0;
   const int fd = temporary->fd;
   bool ok = check(write(fd));
-  if (ok && hadOld) keepOwnerAndGroup(fd, old);
+  // Whether the old file may be replaced, and the owner and mode it hands
+  // on, are asked only now: the content's maker may have made it writable.
+  ok = ok && check(replaceable(*target));
+  struct stat old;
+  const bool hadOld = ok && stat(target->c_str(), &old) == 0;
+  if (hadOld) keepOwnerAndGroup(fd, old);
   ok = ok && check(fchmod(fd, hadOld ? old.st_mode & 07777 : creationMode()) == 0) &&
        check(fsync(fd) == 0) &&
        (!temporary->name.empty() || check(nameTemporary(*temporary, folder))) &&
@@ -909,11 +927,20 @@ bool PosixPlatform::listEntries(const std::string& mask, bool allEntries,
   const std::string pattern = mask.substr(cut + 1);
   const std::string folder = resolve(mask.substr(0, cut + 1));
   if (pattern.empty()) return false;
+  // The folder is identified by the very file that is listed.
+  const int fd = openFolder(folder);
+  if (fd < 0) return false;
   struct stat info;
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  if (fstat(fd, &info) != 0) {
+    close(fd);
+    return false;
+  }
   // A folder reached again through a symbolic link (a loop, or two selected
   // names for one folder) is listed once.
-  if (allEntries && !listedFolders_.insert({info.st_dev, info.st_ino}).second) return true;
+  if (allEntries && !listedFolders_.insert({info.st_dev, info.st_ino}).second) {
+    close(fd);
+    return true;
+  }
   // Each name is upper-cased once, then sorted by that and its bytes; what
   // is sorted is the key and the entry's place, the names stay where the
   // listing put them.
@@ -923,7 +950,7 @@ bool PosixPlatform::listEntries(const std::string& mask, bool allEntries,
     bool isFolder;
   };
   bool complete = false;
-  std::vector<FolderEntry> entries = folderEntries(folder, &complete);
+  std::vector<FolderEntry> entries = folderEntries(fd, &complete);
   std::vector<Keyed> keyed;
   keyed.reserve(entries.size());
   for (uint32_t i = 0; i < entries.size(); ++i) {
@@ -1035,8 +1062,7 @@ bool PosixPlatform::writeFile(const std::string& path, const std::string& bytes)
 
 // Each piece goes to the temporary file as it comes, so a long playlist is
 // never held whole; after a failed write the rest is not written.
-bool PosixPlatform::writeFileInPieces(const std::string& path,
-                                      const std::function<void(const ContentSink&)>& produce) {
+bool PosixPlatform::writeFileInPieces(const std::string& path, const ContentProducer& produce) {
   return replaceFileWith(resolve(path), [&](int fd) {
     bool ok = true;
     // A long file goes to the disk while the rest is made: each MiB written
@@ -1044,7 +1070,7 @@ bool PosixPlatform::writeFileInPieces(const std::string& path,
     // the end (replaceFileWith) has little left to wait for.
     constexpr off_t kEarlyFlush = off_t{1} << 20;
     off_t written = 0, handed = 0;
-    produce([&](std::string_view piece) {
+    const bool produced = produce([&](std::string_view piece) {
       if (!ok) return;
       ok = writeAll(fd, piece.data(), piece.size());
       written += static_cast<off_t>(piece.size());
@@ -1055,7 +1081,7 @@ bool PosixPlatform::writeFileInPieces(const std::string& path,
       }
 #endif
     });
-    return ok;
+    return ok && produced;
   });
 }
 

@@ -114,13 +114,13 @@ class PosixPlatform : public Platform {
 
   std::vector<std::string> listFolder(const std::string& mask, bool allEntries) override;
   bool visitFolder(const std::string& mask, bool allEntries, const FolderVisitor& visit) override;
+  void forgetListedFolders() override { listedFolders_.clear(); }
   std::optional<uint32_t> attributes(const std::string& path) override;
   bool clearAttributes(const std::string& path) override;
   bool copyFile(const std::string& from, const std::string& to) override;
   std::optional<std::string> readFile(const std::string& path) override;
   bool writeFile(const std::string& path, const std::string& bytes) override;
-  bool writeFileInPieces(const std::string& path,
-                         const std::function<void(const ContentSink&)>& produce) override;
+  bool writeFileInPieces(const std::string& path, const ContentProducer& produce) override;
 
   int messageBox(const std::string& text, const std::string& title, int style) override;
   int runDialog(const DialogDescription& dialog, const DialogHandler& handler) override;

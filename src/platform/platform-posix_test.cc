@@ -637,6 +637,7 @@ TEST(PosixFiles, WritesReplaceSafelyAndFailuresKeepTheOldFile) {
   const auto pieces = [](const Strings& parts) {
     return [parts](const ContentSink& sink) {
       for (const std::string& part : parts) sink(part);
+      return true;
     };
   };
   ASSERT_TRUE(layer.writeFileInPieces(list, pieces({"File1=a", "", "\r\nFile2=", std::string(70000, 'b')})));
@@ -723,6 +724,7 @@ TEST(PosixFiles, ALinkedPlaylistStaysALinkAndWhatItLeadsToIsReplaced) {
   ASSERT_TRUE(layer.writeFileInPieces(dangling, [](const ContentSink& sink) {
     sink("later ");
     sink("content");
+    return true;
   }));
   EXPECT_FALSE(layer.writeFile(loop, "lost"));
 
@@ -787,7 +789,10 @@ TEST(PosixFiles, APlaylistWithTheLongestNameIsWritten) {
   PosixPlatform layer = layerFor(tree, tree.path("vantorel"));
   const std::string name = "VNTRLlaylist." + std::string(240, 'x');
   const std::string list = tree.folder("d") + "/" + name;
-  ASSERT_TRUE(layer.writeFileInPieces(list, [](const ContentSink& sink) { sink("new"); }));
+  ASSERT_TRUE(layer.writeFileInPieces(list, [](const ContentSink& sink) {
+    sink("new");
+    return true;
+  }));
   EXPECT_EQ(contentOf(list), "new");
   EXPECT_EQ(namesIn(tree.path("d")), Strings{name});
 }
@@ -821,6 +826,7 @@ KilledWrite killAWriteHalfWay(const TempTree& tree, const std::string& list, boo
       sink(std::string(1 << 20, 'x'));
       (void)!write(told[1], "w", 1);
       pause();
+      return true;
     });
     _exit(0);
   }

@@ -220,10 +220,6 @@ struct SimPlatform : Platform {
   size_t answersLeft() const { return answers.size(); }
   int answersUsed() const { return answersTaken_; }
 
-  // Begins another run of the program on the same machine: the folders that
-  // were listed whole so far may be listed again (see visitFolder).
-  void startAnotherRun() { listedFolders_.clear(); }
-
   // --- Platform ---
   HostConventions conventions() override;
   std::vector<std::string> arguments() override;
@@ -237,6 +233,7 @@ struct SimPlatform : Platform {
   std::string commandLine() override;
   std::vector<std::string> listFolder(const std::string& mask, bool allEntries) override;
   bool visitFolder(const std::string& mask, bool allEntries, const FolderVisitor& visit) override;
+  void forgetListedFolders() override { listedFolders_.clear(); }
   std::optional<uint32_t> attributes(const std::string& path) override;
   bool clearAttributes(const std::string& path) override;
   bool copyFile(const std::string& from, const std::string& to) override;

@@ -65,7 +65,7 @@ TEST(SimPlatformFiles, ListingFollowsTheOrderOfAdditionWithImpliedFolders) {
   // A file written later comes last; an overwritten one keeps its place.
   sim.writeFile("C:\\Tools\\Vantorel\\new.txt", "n");
   sim.writeFile("C:\\Tools\\Vantorel\\b.txt", "b2");
-  sim.startAnotherRun();
+  sim.forgetListedFolders();
   EXPECT_EQ(sim.listFolder("C:\\Tools\\Vantorel\\*", true),
             (Strings{"Vantorel.exe", "b.txt", "Language", "a.txt", "new.txt"}));
 }
@@ -82,12 +82,12 @@ TEST(SimPlatformFiles, VisitingAFolderGivesTheListingWithEachEntrysKind) {
     for (const bool all : {false, true}) {
       std::vector<std::string> names;
       std::vector<bool> folders;
-      sim.startAnotherRun();  // a run lists all entries of a folder once
+      sim.forgetListedFolders();  // a run lists all entries of a folder once
       sim.visitFolder(mask, all, [&](std::string_view name, bool folder) {
         names.emplace_back(name);
         folders.push_back(folder);
       });
-      sim.startAnotherRun();
+      sim.forgetListedFolders();
       EXPECT_EQ(names, sim.listFolder(mask, all)) << mask << all;
       for (size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(folders[i], sim.folderExists("C:\\d\\" + names[i])) << mask << names[i];
@@ -96,11 +96,11 @@ TEST(SimPlatformFiles, VisitingAFolderGivesTheListingWithEachEntrysKind) {
   // A listing that fails part of the way gives the same entries.
   sim.setListingFailsAfter("C:\\d", 2);
   std::vector<std::string> names;
-  sim.startAnotherRun();
+  sim.forgetListedFolders();
   EXPECT_FALSE(sim.visitFolder("C:\\d\\*", true,
                                [&](std::string_view name, bool) { names.emplace_back(name); }));
   EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "Sub"}));
-  sim.startAnotherRun();
+  sim.forgetListedFolders();
   EXPECT_EQ(names, sim.listFolder("C:\\d\\*", true));
 }
 
@@ -118,7 +118,7 @@ TEST(SimPlatformFiles, ARunListsAllEntriesOfAFolderOnce) {
   EXPECT_EQ(again, Strings{});
   EXPECT_EQ(sim.listFolder("C:\\d\\*", false), (Strings{"a.mp3"}));
   EXPECT_EQ(sim.listFolder("C:\\d\\Sub\\*", true), (Strings{"b.mp3"}));
-  sim.startAnotherRun();
+  sim.forgetListedFolders();
   EXPECT_EQ(sim.listFolder("C:\\d\\*", true), (Strings{"a.mp3", "Sub"}));
 }
 
@@ -155,7 +155,7 @@ TEST(SimPlatformFiles, MasksMatchWithWildcardsAndWithoutCase) {
       {"C:\\L\\noext\\*", {}},
   };
   for (const Case& c : cases) {
-    sim.startAnotherRun();
+    sim.forgetListedFolders();
     EXPECT_EQ(sim.listFolder(c.mask, true), c.names) << c.mask;
   }
   // A mask matches a short name too, as on Windows: "x.LNGX" is "X~1.LNG".
@@ -661,7 +661,7 @@ TEST(SimPlatformFiles, InjectedFaults) {
   sim.setListingFailsAfter("C:\\M\\", 2);
   EXPECT_EQ(sim.listFolder("C:\\M\\*", true), (std::vector<std::string>{"1.mp3", "2.mp3"}));
   sim.setVanishes("C:\\M\\2.mp3");  // listed already: gone at once
-  sim.startAnotherRun();
+  sim.forgetListedFolders();
   EXPECT_EQ(sim.listFolder("C:\\M\\*", true), (std::vector<std::string>{"1.mp3", "2.mp3"}));
   EXPECT_FALSE(sim.attributes("C:\\M\\2.mp3"));
   EXPECT_FALSE(sim.readFile("C:\\M\\2.mp3"));

@@ -9,6 +9,7 @@
 #include <objbase.h>
 #include <objidl.h>
 #include <shlobj.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -594,22 +595,73 @@ std::string Win32Platform::programFilePath() {
   }
 }
 
+struct SystemFunctions {
+  // The registry: from kernelbase.dll, which every process has loaded and
+  // which holds them on Windows 8 and later and on Wine, so that a run never
+  // loads advapi32.dll and the libraries that it brings; older systems have
+  // them in advapi32.dll only.
+  decltype(&RegOpenKeyExW) regOpenKeyEx = nullptr;
+  decltype(&RegQueryValueExW) regQueryValueEx = nullptr;
+  decltype(&RegCloseKey) regCloseKey = nullptr;
+  // A file's index alone (ntdll.dll).
+  decltype(&NtQueryInformationFile) ntQueryInformationFile = nullptr;
+};
+
+namespace {
+
+// The function of that name in module, or null.
+template <typename Function>
+Function functionIn(HMODULE module, const char* name) {
+  if (!module) return nullptr;
+  FARPROC found = GetProcAddress(module, name);
+  Function function = nullptr;
+  static_assert(sizeof function == sizeof found, "function pointers of one size");
+  std::memcpy(&function, &found, sizeof function);
+  return function;
+}
+
+bool registryFound(const SystemFunctions& functions) {
+  return functions.regOpenKeyEx && functions.regQueryValueEx && functions.regCloseKey;
+}
+
+void findRegistryIn(HMODULE module, SystemFunctions& functions) {
+  functions.regOpenKeyEx = functionIn<decltype(&RegOpenKeyExW)>(module, "RegOpenKeyExW");
+  functions.regQueryValueEx = functionIn<decltype(&RegQueryValueExW)>(module, "RegQueryValueExW");
+  functions.regCloseKey = functionIn<decltype(&RegCloseKey)>(module, "RegCloseKey");
+}
+
+}  // namespace
+
+const SystemFunctions& Win32Platform::system() {
+  if (!system_) {
+    SystemFunctions functions;
+    findRegistryIn(GetModuleHandleW(L"kernelbase.dll"), functions);
+    if (!registryFound(functions)) findRegistryIn(LoadLibraryW(L"advapi32.dll"), functions);
+    functions.ntQueryInformationFile = functionIn<decltype(&NtQueryInformationFile)>(
+        GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile");
+    system_ = std::make_shared<const SystemFunctions>(functions);
+  }
+  return *system_;
+}
+
 std::optional<std::string> Win32Platform::readRegistryText(const std::string& key,
                                                            const std::string& value,
                                                            RegistryView view) {
+  const SystemFunctions& functions = system();
+  if (!registryFound(functions)) return std::nullopt;
   // Read-only. The view of 32-bit programs is asked for explicitly, so that
   // the 64-bit build finds the same folders as the 32-bit one; 32-bit
   // Windows ignores both flags.
   const REGSAM viewFlag = view == RegistryView::Native ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
   HKEY handle = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(key).c_str(), 0, KEY_READ | viewFlag, &handle) !=
+  if (functions.regOpenKeyEx(HKEY_LOCAL_MACHINE, wide(key).c_str(), 0, KEY_READ | viewFlag, &handle) !=
       ERROR_SUCCESS)
     return std::nullopt;
   wchar_t buffer[kRegistryBufferUnits] = {};
   DWORD size = sizeof buffer;  // in bytes
-  LONG status = RegQueryValueExW(handle, wide(value).c_str(), nullptr, nullptr,
-                                 reinterpret_cast<BYTE*>(buffer), &size);
-  RegCloseKey(handle);
+  LONG status = functions.regQueryValueEx(handle, wide(value).c_str(), nullptr, nullptr,
+                                          reinterpret_cast<BYTE*>(buffer), &size);
+  functions.regCloseKey(handle);
   if (status != ERROR_SUCCESS) return std::nullopt;  // missing, or longer than the buffer
   // Every unit the value touched, its NULs kept; an odd last byte is the low
   // byte of a unit whose high byte is the buffer's zero fill.
@@ -644,7 +696,7 @@ namespace {
 // number (Windows 8 and later, and Wine), unique also on file systems whose
 // 64-bit file index is not; else, on older systems, the volume serial number
 // and file index. The first element tells the two apart.
-std::optional<std::tuple<int, uint64_t, uint64_t, uint64_t>> folderIdentity(HANDLE handle) {
+std::optional<FolderIdentity> folderIdentity(HANDLE handle) {
   struct {
     ULONGLONG volume;
     BYTE id[16];
@@ -664,23 +716,110 @@ std::optional<std::tuple<int, uint64_t, uint64_t, uint64_t>> folderIdentity(HAND
                          static_cast<uint64_t>(info.nFileIndexLow));
 }
 
+// The folder opened for reading its identity, or INVALID_HANDLE_VALUE.
+HANDLE openFolder(const std::string& folder) {
+  return CreateFileW(filePath(folder).c_str(), FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+std::optional<FolderIdentity> folderIdentity(const std::string& folder) {
+  HANDLE handle = openFolder(folder);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<FolderIdentity> identity = folderIdentity(handle);
+  CloseHandle(handle);
+  return identity;
+}
+
+// The file index of an open file (unique on its volume), or nothing.
+std::optional<uint64_t> fileIndex(const SystemFunctions& functions, HANDLE handle) {
+  if (!functions.ntQueryInformationFile) return std::nullopt;
+  IO_STATUS_BLOCK status;
+  FILE_INTERNAL_INFORMATION information;
+  if (!NT_SUCCESS(functions.ntQueryInformationFile(handle, &status, &information,
+                                                   sizeof information, FileInternalInformation)))
+    return std::nullopt;
+  return static_cast<uint64_t>(information.IndexNumber.QuadPart);
+}
+
 }  // namespace
+
+// The same folder has the same index, so a folder whose index is new has
+// not been listed: that costs one cheap question per folder. Where an index
+// comes again, the whole identities of this folder and of the first one
+// listed under it decide. A folder whose identity cannot be read is listed.
+bool Win32Platform::listedBefore(const std::string& folder, void* handle) {
+  bool known = true;
+  if (const std::optional<uint64_t> index = fileIndex(system(), handle)) {
+    const auto [met, fresh] = listedFolders.firstByIndex.emplace(*index, folder);
+    if (fresh) {
+      known = false;
+    } else if (met->second) {
+      if (const std::optional<FolderIdentity> first = folderIdentity(*met->second))
+        listedFolders.identities.insert(*first);
+      met->second.reset();
+    }
+  }
+  if (!known) return false;
+  const std::optional<FolderIdentity> identity = folderIdentity(handle);
+  return identity && !listedFolders.identities.insert(*identity).second;
+}
+
+// A whole folder is listed through one handle, which also tells the
+// folder's identity: a walk opens each folder once.
+bool Win32Platform::visitWholeFolder(const std::string& folder, const FolderVisitor& visit) {
+  HANDLE handle = CreateFileW(filePath(folder).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (listedBefore(folder, handle)) {
+    CloseHandle(handle);
+    return true;
+  }
+  alignas(8) char buffer[32 * 1024];
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  std::string name;
+  DWORD error = ERROR_SUCCESS;
+  for (;;) {
+    if (!GetFileInformationByHandleEx(handle, kind, buffer, sizeof buffer)) {
+      error = GetLastError();
+      break;
+    }
+    kind = FileIdBothDirectoryInfo;
+    for (size_t at = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
+      const wchar_t* units = entry->FileName;
+      const size_t length = entry->FileNameLength / sizeof(wchar_t);
+      const bool dots = units[0] == L'.' && (length == 1 || (length == 2 && units[1] == L'.'));
+      if (!dots) {
+        name.clear();
+        appendUtf8(name, units, length);
+        visit(name, (entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+      }
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+  CloseHandle(handle);
+  // The end of the entries; a folder without any (a drive's empty root)
+  // tells that there is no such file.
+  return error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND;
+}
 
 bool Win32Platform::visitFolder(const std::string& mask, bool allEntries,
                                 const FolderVisitor& visit) {
+  // A folder this run has listed already, under whatever name, is not
+  // listed again: links and junctions that lead back cannot make a walk go
+  // round.
+  const std::string folder = folderOf(mask);
+  if (allEntries && mask.size() == folder.size() + 1 && mask.back() == '*')
+    return visitWholeFolder(folder, visit);
   if (allEntries) {
-    // A folder this run has listed already, under whatever name, is not
-    // listed again: links and junctions that lead back cannot make a walk
-    // go round. A folder whose identity cannot be read is listed.
-    const std::wstring folder = filePath(folderOf(mask));
-    HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = openFolder(folder);
     if (handle != INVALID_HANDLE_VALUE) {
-      const std::optional<std::tuple<int, uint64_t, uint64_t, uint64_t>> identity =
-          folderIdentity(handle);
+      const bool before = listedBefore(folder, handle);
       CloseHandle(handle);
-      if (identity && !listedFolders.insert(*identity).second) return true;
+      if (before) return true;
     }
   }
   // The listing itself tells each entry's attributes: no entry is asked
@@ -746,20 +885,18 @@ std::optional<std::string> Win32Platform::readFile(const std::string& path) {
 }
 
 bool Win32Platform::writeFile(const std::string& path, const std::string& bytes) {
-  return writeFileInPieces(path, [&bytes](const ContentSink& sink) { sink(bytes); });
+  return writeFileInPieces(path, [&bytes](const ContentSink& sink) {
+    sink(bytes);
+    return true;
+  });
 }
 
-bool Win32Platform::writeFileInPieces(const std::string& path,
-                                      const std::function<void(const ContentSink&)>& produce) {
+bool Win32Platform::writeFileInPieces(const std::string& path, const ContentProducer& produce) {
   // The new content goes into a temporary file beside the target, which then
   // replaces the target in one step: a failed write leaves the old file. The
   // temporary file stays open, shared for nothing but its rename, until it
   // has become the target, so that another run never takes it for one that
   // a killed run left.
-  // A read-only file is not replaced, as Windows refuses (and Wine would
-  // not): the caller clears it first where it means to.
-  const DWORD existing = GetFileAttributesW(filePath(path).c_str());
-  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY)) return false;
   const std::string folder = folderOf(path);
   removeLeftTemporaries(folder);
   std::wstring temporary;
@@ -767,7 +904,7 @@ bool Win32Platform::writeFileInPieces(const std::string& path,
   if (file == INVALID_HANDLE_VALUE) return false;
   // Each piece is written as it comes; after a failure the rest is let go.
   bool ok = true;
-  produce([&](std::string_view piece) {
+  const bool produced = produce([&](std::string_view piece) {
     size_t done = 0;
     while (ok && done < piece.size()) {
       DWORD part = static_cast<DWORD>(std::min<size_t>(piece.size() - done, 1u << 20));
@@ -776,6 +913,14 @@ bool Win32Platform::writeFileInPieces(const std::string& path,
       done += written;
     }
   });
+  ok = ok && produced;
+  // A read-only file is not replaced, as Windows refuses (and Wine would
+  // not): the caller clears it first where it means to, which it may do
+  // while it makes the content.
+  if (ok) {
+    const DWORD existing = GetFileAttributesW(filePath(path).c_str());
+    ok = existing == INVALID_FILE_ATTRIBUTES || !(existing & FILE_ATTRIBUTE_READONLY);
+  }
   // The content reaches the disk once, before the rename makes it the file.
   if (ok) ok = FlushFileBuffers(file) != 0;
   if (ok)

@@ -7,10 +7,32 @@
 #define VANTOREL_PLATFORM_PLATFORM_WIN32_H_
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <tuple>
 
 #include "platform/platform.h"
+
+// The system functions a run finds at run time, where the system has them.
+struct SystemFunctions;
+
+// A folder's whole identity on the disk: how it was read, the volume serial
+// number, the file id.
+using FolderIdentity = std::tuple<int, uint64_t, uint64_t, uint64_t>;
+
+// The folders listed whole in this run. Each is known first by its file
+// index alone, which the system tells at little cost; only a folder whose
+// index was met before is told apart by its whole identity, which on some
+// systems (Wine) takes a round trip to the volume's manager.
+struct ListedFolders {
+  // Each index met, with the path of the first folder listed under it until
+  // that folder's whole identity is among `identities`.
+  std::map<uint64_t, std::optional<std::string>> firstByIndex;
+  std::set<FolderIdentity> identities;
+};
 
 struct Win32Platform : Platform {
   HostConventions conventions() override;
@@ -26,13 +48,13 @@ struct Win32Platform : Platform {
 
   std::vector<std::string> listFolder(const std::string& mask, bool allEntries) override;
   bool visitFolder(const std::string& mask, bool allEntries, const FolderVisitor& visit) override;
+  void forgetListedFolders() override { listedFolders = {}; }
   std::optional<uint32_t> attributes(const std::string& path) override;
   bool clearAttributes(const std::string& path) override;
   bool copyFile(const std::string& from, const std::string& to) override;
   std::optional<std::string> readFile(const std::string& path) override;
   bool writeFile(const std::string& path, const std::string& bytes) override;
-  bool writeFileInPieces(const std::string& path,
-                         const std::function<void(const ContentSink&)>& produce) override;
+  bool writeFileInPieces(const std::string& path, const ContentProducer& produce) override;
 
   int messageBox(const std::string& text, const std::string& title, int style) override;
   int runDialog(const DialogDescription& dialog, const DialogHandler& handler) override;
@@ -49,11 +71,18 @@ struct Win32Platform : Platform {
                       const std::string& arguments, const std::string& description) override;
   bool deleteFile(const std::string& path) override;
 
-  // The folders listed whole in this run, by their identity on the disk
-  // (how it was read, volume serial number, file id): a folder reached again
-  // through a link or junction (a loop, or two selected names for one
-  // folder) is listed once.
-  std::set<std::tuple<int, uint64_t, uint64_t, uint64_t>> listedFolders;
+  // A folder reached again through a link or junction (a loop, or two
+  // selected names for one folder) is listed once.
+  ListedFolders listedFolders;
+
+ private:
+  // Whether the folder, open as handle, is one this run has listed already;
+  // if not, it is taken as listed now.
+  bool listedBefore(const std::string& folder, void* handle);
+  // Lists the folder whole, as visitFolder(folder + "*", true, visit) does.
+  bool visitWholeFolder(const std::string& folder, const FolderVisitor& visit);
+  const SystemFunctions& system();
+  std::shared_ptr<const SystemFunctions> system_;  // found at the first use
 };
 
 #endif  // VANTOREL_PLATFORM_PLATFORM_WIN32_H_

@@ -26,10 +26,9 @@ bool Platform::visitFolder(const std::string& mask, bool allEntries, const Folde
   return true;
 }
 
-bool Platform::writeFileInPieces(const std::string& path,
-                                 const std::function<void(const ContentSink&)>& produce) {
+bool Platform::writeFileInPieces(const std::string& path, const ContentProducer& produce) {
   std::string bytes;
-  produce([&bytes](std::string_view piece) { bytes.append(piece); });
+  if (!produce([&bytes](std::string_view piece) { bytes.append(piece); })) return false;
   return writeFile(path, bytes);
 }
 

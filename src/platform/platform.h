@@ -155,6 +155,9 @@ using FolderVisitor = std::function<void(std::string_view name, bool folder)>;
 
 // Takes the pieces of a file's content, in order (see writeFileInPieces).
 using ContentSink = std::function<void(std::string_view piece)>;
+// Hands a file's content to the sink; false lets the content go: the file is
+// then left as it was, as after a failed write.
+using ContentProducer = std::function<bool(const ContentSink&)>;
 
 // The registry as 32-bit programs see it (their own Program Files folder on
 // 64-bit Windows), or the system's native view.
@@ -219,6 +222,9 @@ struct Platform {
   // attributes() for every entry and cannot tell a failure; a layer whose
   // listing tells the kinds already does without.
   virtual bool visitFolder(const std::string& mask, bool allEntries, const FolderVisitor& visit);
+  // Forgets which folders this run has listed whole: a new walk of the
+  // selection lists each of them again (once).
+  virtual void forgetListedFolders() {}
   // Attributes of a file or folder, or nothing when the path does not exist.
   virtual std::optional<uint32_t> attributes(const std::string& path) = 0;
   // Clears read-only, hidden, system and archive. False when it failed.
@@ -232,10 +238,12 @@ struct Platform {
   virtual bool writeFile(const std::string& path, const std::string& bytes) = 0;
   // Writes a whole file as writeFile does, its content made piece by piece:
   // produce is called once and hands every piece to the sink, in order, so
-  // that the layer need not hold the whole content at once. This one gathers
-  // the pieces and calls writeFile.
-  virtual bool writeFileInPieces(const std::string& path,
-                                 const std::function<void(const ContentSink&)>& produce);
+  // that the layer need not hold the whole content at once. Whether the old
+  // file can be replaced is asked only once produce has returned, so that it
+  // may still make the file writable. False when produce returned false (the
+  // file is left as it was) or the write failed. This one gathers the pieces
+  // and calls writeFile.
+  virtual bool writeFileInPieces(const std::string& path, const ContentProducer& produce);
 
   // A modal message box without owner; returns the button that closed it.
   virtual int messageBox(const std::string& text, const std::string& title, int style) = 0;

@@ -32,7 +32,7 @@ struct SimContractLayer {
 
   SimContractLayer() { sim.addFolder(path("")); }
   Platform& platform() { return sim; }
-  void newRun() { sim.startAnotherRun(); }
+  void newRun() { sim.forgetListedFolders(); }
 
   std::string path(std::string_view relative) const {
     std::string out = "C:\\Scratch\\";

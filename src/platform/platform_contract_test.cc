@@ -98,10 +98,11 @@ std::string variedBytes(size_t size) {
 
 // A producer for writeFileInPieces that hands over parts in order and
 // counts its calls.
-std::function<void(const ContentSink&)> producer(Strings parts, int* calls) {
+ContentProducer producer(Strings parts, int* calls) {
   return [parts, calls](const ContentSink& sink) {
     ++*calls;
     for (const std::string& part : parts) sink(part);
+    return true;
   };
 }
 
@@ -209,6 +210,31 @@ TYPED_TEST(PlatformContract, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) 
     EXPECT_EQ(layer.entriesOf("f"), before) << what;
   };
 
+  // A producer that lets its content go leaves the file as it was, after
+  // pieces or before any.
+  layer.putFile("f/kept.txt", old);
+  for (const Strings& parts : {Strings{}, Strings{"new ", std::string(70000, 'n')}}) {
+    EXPECT_FALSE(this->platform().writeFileInPieces(this->path("f/kept.txt"),
+                                                    [&](const ContentSink& sink) {
+                                                      for (const std::string& part : parts)
+                                                        sink(part);
+                                                      return false;
+                                                    }))
+        << parts.size() << " pieces";
+    EXPECT_EQ(layer.bytesOf("f/kept.txt"), old) << parts.size() << " pieces";
+    EXPECT_FALSE(this->platform().writeFileInPieces(this->path("f/gone.txt"),
+                                                    [](const ContentSink&) { return false; }));
+  }
+  EXPECT_EQ(layer.entriesOf("f"), Strings{"kept.txt"});
+  // The producer may still make a read-only file writable: it is asked
+  // whether it may be replaced only afterwards.
+  const std::string cleared = layer.putFile("f/cleared.txt", old, kAttributeReadOnly);
+  EXPECT_TRUE(this->platform().writeFileInPieces(this->path(cleared), [&](const ContentSink& sink) {
+    sink("new");
+    return this->platform().clearAttributes(this->path(cleared));
+  }));
+  EXPECT_EQ(layer.bytesOf(cleared), "new");
+
   const std::string readOnly = layer.putFile("f/read-only.txt", old, kAttributeReadOnly);
   checkPromise(TypeParam::knownBreak(Promise::WriteKeepsAReadOnlyFile), [&] {
     expectRefused(readOnly, "a read-only file");
@@ -243,7 +269,7 @@ TYPED_TEST(PlatformContract, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) 
     EXPECT_EQ(layer.bytesOf("f/full.txt"), old);
     EXPECT_EQ(layer.entriesOf("f"), before);
   }
-  EXPECT_EQ(layer.entriesOf("f"), sorted({"folder", "full.txt", "read-only.txt"}));
+  EXPECT_EQ(layer.entriesOf("f"), sorted({"cleared.txt", "folder", "full.txt", "kept.txt", "read-only.txt"}));
 }
 
 // --- Listings -------------------------------------------------------------------
@@ -406,6 +432,10 @@ TYPED_TEST(PlatformContract, AVisitTellsWhetherTheListingIsComplete) {
                                    [&](std::string_view name, bool) { again.emplace_back(name); }));
   EXPECT_EQ(again, Strings{});
   EXPECT_EQ(sorted(this->platform().listFolder(this->path("c/full/*"), false)),
+            (Strings{"a.txt", "b.txt"}));
+  // A new walk in the same run lists it again.
+  this->platform().forgetListedFolders();
+  EXPECT_EQ(sorted(this->platform().listFolder(this->path("c/full/*"), true)),
             (Strings{"a.txt", "b.txt"}));
   layer.newRun();
   EXPECT_EQ(sorted(this->platform().listFolder(this->path("c/full/*"), true)),

@@ -59,7 +59,6 @@ void directRunOverNestedFolders(benchmark::State& state, int unicodeMode) {
       break;
     }
     sim.events.clear();
-    sim.startAnotherRun();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * count);
@@ -103,7 +102,6 @@ void BM_AddToPlaylistWithRetrievalExpressions(benchmark::State& state) {
     state.PauseTiming();
     sim.addFile(playlist, old);
     sim.events.clear();
-    sim.startAnotherRun();
     state.ResumeTiming();
     runVantorel(sim);
     state.PauseTiming();

@@ -32,25 +32,30 @@ struct PlainBytes {
 const PlainBytes kPlainBytes;
 
 // backslashes: "\" separates names and becomes "/"; else it is encoded.
-// The bytes that stay as they are go on in runs.
+// The bytes are made in a buffer on the stack and appended a buffer at a
+// time: a path of short names between escapes would otherwise be appended
+// in many small pieces.
 void appendPercentEncoded(std::string& out, std::string_view text, bool backslashes) {
   static const char kDigits[] = "0123456789ABCDEF";
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t plain = at;
-    while (plain < text.size() && kPlainBytes.plain[static_cast<unsigned char>(text[plain])])
-      ++plain;
-    out.append(text.data() + at, plain - at);
-    if (plain == text.size()) break;
-    const unsigned char c = static_cast<unsigned char>(text[plain]);
-    if (c == '\\' && backslashes) {
-      out += '/';
-    } else {
-      const char escape[3] = {'%', kDigits[c >> 4], kDigits[c & 0xF]};
-      out.append(escape, 3);
+  char buffer[512];
+  size_t used = 0;
+  for (const char ch : text) {
+    if (used > sizeof buffer - 3) {
+      out.append(buffer, used);
+      used = 0;
     }
-    at = plain + 1;
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (kPlainBytes.plain[c]) {
+      buffer[used++] = ch;
+    } else if (c == '\\' && backslashes) {
+      buffer[used++] = '/';
+    } else {
+      buffer[used++] = '%';
+      buffer[used++] = kDigits[c >> 4];
+      buffer[used++] = kDigits[c & 0xF];
+    }
   }
+  out.append(buffer, used);
 }
 
 // The bytes of a URI path with its escapes decoded; nothing when they are no

@@ -36,6 +36,14 @@ std::string_view playlistByteOrderMark(PlaylistEncoding encoding) {
   return {};
 }
 
+std::string_view encodedPlaylistText(Platform& platform, PlaylistEncoding encoding,
+                                     std::string_view text, std::string& scratch) {
+  const bool utf8 = encoding == PlaylistEncoding::Utf8 || encoding == PlaylistEncoding::Utf8Mark;
+  if (utf8 && text.find('\0') == std::string_view::npos) return text;
+  scratch = encodePlaylistText(platform, encoding, text);
+  return scratch;
+}
+
 std::string encodePlaylistText(Platform& platform, PlaylistEncoding encoding,
                                std::string_view text) {
   switch (encoding) {

@@ -29,5 +29,9 @@ std::string encodePlaylist(Platform& platform, PlaylistEncoding encoding,
 std::string_view playlistByteOrderMark(PlaylistEncoding encoding);
 std::string encodePlaylistText(Platform& platform, PlaylistEncoding encoding,
                                std::string_view text);
+// The same bytes without a copy where the text is its own encoding (UTF-8
+// without NULs): the result is then text itself, else it is made in scratch.
+std::string_view encodedPlaylistText(Platform& platform, PlaylistEncoding encoding,
+                                     std::string_view text, std::string& scratch);
 
 #endif  // VANTOREL_PLAYLIST_PLAYLIST_ENCODING_H_

@@ -37,37 +37,66 @@ bool fitsCodePage(Platform& platform, std::string_view text) {
 // about this many bytes, each ending with a line.
 constexpr size_t kPieceSize = 1 << 16;
 
+void handOn(PlaylistLines& lines) {
+  if (lines.text.empty()) return;
+  std::string encoded;
+  lines.sink(encodedPlaylistText(lines.platform, lines.profile.encoding, lines.text, encoded));
+  lines.text.clear();
+}
+
 }  // namespace
+
+bool linesNeedTotalAtOnce(const PlayerProfile& profile) {
+  constexpr std::string_view kTotal = "$NUMBEROFFILES_";
+  return profile.firstLine.find(kTotal) != std::string::npos ||
+         profile.codeLine.find(kTotal) != std::string::npos;
+}
+
+PlaylistLines startPlaylistLines(Platform& platform, const PlayerProfile& profile, char separator,
+                                 const ContentSink& sink, std::optional<size_t> total) {
+  PlaylistLines lines{platform, profile, sink,
+                      CodeLineStyle{profile.escapeMode == EscapeMode::Xml, separator},
+                      codeLineParts(profile.codeLine),
+                      total ? decimal(static_cast<long long>(*total)) : std::string(),
+                      std::string()};
+  const std::string_view mark = playlistByteOrderMark(profile.encoding);
+  if (!mark.empty()) sink(mark);
+  if (!profile.firstLine.empty())
+    appendLine(lines.text, outerLineText(profile.firstLine, total.value_or(0)));
+  return lines;
+}
+
+bool addPlaylistLine(PlaylistLines& lines, EntryText entry, std::optional<size_t> total) {
+  const size_t counter = lines.count + 1;
+  lines.style.verbatim = entry.verbatim;
+  if (lines.parts.exact && entry.text.find('$') == std::string_view::npos) {
+    appendCodeLine(lines.text, lines.parts, entry.text, counter, lines.totalText, lines.style);
+  } else {
+    const std::string& codeLine = lines.profile.codeLine;
+    std::string line = codeLineText(codeLine, entry.text, counter, total.value_or(0), lines.style);
+    // Two numbers of entries give the same line only where it writes none.
+    if (!total && line != codeLineText(codeLine, entry.text, counter, 1, lines.style))
+      return false;
+    lines.text.append(line);
+  }
+  lines.text.append(kLineBreak);
+  lines.count = counter;
+  if (lines.text.size() >= kPieceSize) handOn(lines);
+  return true;
+}
+
+void finishPlaylistLines(PlaylistLines& lines, size_t total) {
+  if (!lines.profile.endLine.empty()) appendLine(lines.text, outerLineText(lines.profile.endLine, total));
+  handOn(lines);
+}
 
 void writePlaylistContent(Platform& platform, const PlayerProfile& profile, size_t total,
                           const std::function<EntryText(size_t, std::string&)>& entry,
                           char separator, const ContentSink& sink) {
-  CodeLineStyle style{profile.escapeMode == EscapeMode::Xml, separator};
-  const PlaylistEncoding encoding = profile.encoding;
-  const std::string_view mark = playlistByteOrderMark(encoding);
-  if (!mark.empty()) sink(mark);
-  std::string text;
-  auto handOn = [&] {
-    if (text.empty()) return;
-    sink(encodePlaylistText(platform, encoding, text));
-    text.clear();
-  };
-  if (!profile.firstLine.empty()) appendLine(text, outerLineText(profile.firstLine, total));
-  const CodeLineParts parts = codeLineParts(profile.codeLine);
-  const std::string totalText = decimal(static_cast<long long>(total));
+  PlaylistLines lines = startPlaylistLines(platform, profile, separator, sink, total);
   std::string scratch;
-  for (size_t i = 0; i < total; ++i) {
-    const auto [path, verbatim] = entry(i, scratch);
-    style.verbatim = verbatim;
-    if (parts.exact && path.find('$') == std::string_view::npos)
-      appendCodeLine(text, parts, path, i + 1, totalText, style);
-    else
-      text.append(codeLineText(profile.codeLine, path, i + 1, total, style));
-    text.append(kLineBreak);
-    if (text.size() >= kPieceSize) handOn();
-  }
-  if (!profile.endLine.empty()) appendLine(text, outerLineText(profile.endLine, total));
-  handOn();
+  for (size_t i = 0; i < total; ++i) addPlaylistLine(lines, entry(i, scratch), total);
+  finishPlaylistLines(lines, total);
 }
 
 std::string playlistContent(Platform& platform, const PlayerProfile& profile,
@@ -80,31 +109,45 @@ std::string playlistContent(Platform& platform, const PlayerProfile& profile,
   return content;
 }
 
+std::optional<std::string> fitEntry(Platform& platform, PlaylistEncoding encoding,
+                                    bool writesPaths, EntryText entry, PlaylistFit& fit) {
+  const auto [text, verbatim] = entry;
+  // Where the lines write the paths as text, a path they cannot hold
+  // names no file; a name (a title) they mend goes untold.
+  const bool noLine =
+      holdsLineBreak(text) || (encoding == PlaylistEncoding::Utf16 && !isValidUtf8(text));
+  if (noLine) {
+    if (writesPaths && fit.unwritable++ == 0) fit.firstUnwritable = std::string(text);
+    return std::nullopt;
+  }
+  if (encoding != PlaylistEncoding::Ansi || fitsCodePage(platform, text)) return std::nullopt;
+  std::optional<std::string> shortForm =
+      verbatim ? std::nullopt : platform.shortPath(std::string(text));
+  if (shortForm && fitsCodePage(platform, *shortForm)) return shortForm;
+  if (fit.untrue++ == 0) fit.firstUntrue = std::string(text);
+  return std::nullopt;
+}
+
+bool codeLineWritesPaths(const PlayerProfile& profile) {
+  return profile.codeLine.find("$FULLFILENAME_") != std::string::npos;
+}
+
+bool codeLineWritesNames(const PlayerProfile& profile) {
+  return codeLineWritesPaths(profile) || profile.codeLine.find("$FILENAME_") != std::string::npos;
+}
+
 PlaylistFit fitEntriesToPlaylist(Platform& platform, PlaylistEncoding encoding, bool writesPaths,
                                  PlaylistEntries& entries) {
   PlaylistFit fit;
   std::string scratch;
   const size_t fileCount = entries.files ? entries.files->size() : 0;
   for (size_t i = 0; i < entries.size(); ++i) {
-    const auto [entry, verbatim] = entries.at(i, scratch);
-    // Where the lines write the paths as text, a path they cannot hold
-    // names no file; a name (a title) they mend goes untold.
-    const bool noLine = holdsLineBreak(entry) ||
-                        (encoding == PlaylistEncoding::Utf16 && !isValidUtf8(entry));
-    if (noLine) {
-      if (writesPaths && fit.unwritable++ == 0) fit.firstUnwritable = std::string(entry);
-      continue;
-    }
-    if (encoding != PlaylistEncoding::Ansi || fitsCodePage(platform, entry)) continue;
     std::optional<std::string> shortForm =
-        verbatim ? std::nullopt : platform.shortPath(std::string(entry));
-    if (shortForm && fitsCodePage(platform, *shortForm)) {
-      entries.texts.push_back({std::move(*shortForm), false});
-      entries.spellOutOrder();
-      entries.order[i] = static_cast<uint32_t>(fileCount + entries.texts.size() - 1);
-      continue;
-    }
-    if (fit.untrue++ == 0) fit.firstUntrue = std::string(entry);
+        fitEntry(platform, encoding, writesPaths, entries.at(i, scratch), fit);
+    if (!shortForm) continue;
+    entries.texts.push_back({std::move(*shortForm), false});
+    entries.spellOutOrder();
+    entries.order[i] = static_cast<uint32_t>(fileCount + entries.texts.size() - 1);
   }
   return fit;
 }
@@ -143,11 +186,9 @@ bool writePlaylist(RunState& run) {
   // Names the lines cannot hold as they are, where the code line writes
   // names at all (a file URI holds every name).
   PlaylistFit fit;
-  const bool writesPaths = profile.codeLine.find("$FULLFILENAME_") != std::string::npos;
-  const bool writesNames =
-      writesPaths || profile.codeLine.find("$FILENAME_") != std::string::npos;
-  if (writesNames)
-    fit = fitEntriesToPlaylist(run.platform, profile.encoding, writesPaths, entries);
+  if (codeLineWritesNames(profile))
+    fit = fitEntriesToPlaylist(run.platform, profile.encoding, codeLineWritesPaths(profile),
+                               entries);
   if (run.options.shuffle == OrderChoice::Shuffled) {
     ShuffleRandom random = seedShuffle(run.platform.timeOfDay());
     entries.spellOutOrder();
@@ -162,6 +203,7 @@ bool writePlaylist(RunState& run) {
         run.platform, profile, entries.size(),
         [&entries](size_t i, std::string& scratch) { return entries.at(i, scratch); },
         run.host.separator, sink);
+    return true;
   });
   run.shortfalls.playlistNotWritten = !written;
   run.shortfalls.untrueEntries = fit.untrue;

@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "playlist/line_templates.h"
 #include "playlist/playlist_encoding.h"
 #include "playlist/playlist_entries.h"
 
@@ -30,6 +32,34 @@ void writePlaylistContent(Platform& platform, const PlayerProfile& profile, size
                           const std::function<EntryText(size_t, std::string&)>& entry,
                           char separator, const ContentSink& sink);
 
+// The lines of a playlist made entry by entry and handed to a sink: the
+// byte-order mark first, then pieces of whole lines. The number of entries
+// may be unknown until the last line, as long as the lines before it do not
+// write it (linesNeedTotalAtOnce).
+struct PlaylistLines {
+  Platform& platform;
+  const PlayerProfile& profile;
+  const ContentSink& sink;
+  CodeLineStyle style;
+  CodeLineParts parts;
+  std::string totalText;  // the number of entries as a decimal, if known
+  std::string text;       // lines not handed on yet
+  size_t count = 0;       // code lines so far
+};
+// Whether the first line or the code line template writes the number of
+// entries, which must then be known from the start.
+bool linesNeedTotalAtOnce(const PlayerProfile& profile);
+// Hands on the byte-order mark and the first line; total is the number of
+// entries where it is known.
+PlaylistLines startPlaylistLines(Platform& platform, const PlayerProfile& profile, char separator,
+                                 const ContentSink& sink, std::optional<size_t> total);
+// Adds the code line of the next entry. Without total (the number of
+// entries is not known yet), false when the line would write it (an entry's
+// text may make a variable of it), and nothing is added.
+bool addPlaylistLine(PlaylistLines& lines, EntryText entry, std::optional<size_t> total);
+// Adds the last line and hands on the rest.
+void finishPlaylistLines(PlaylistLines& lines, size_t total);
+
 // Entries that the playlist cannot hold as they are, where its lines write
 // names as they are ($FULLFILENAME_, $FILENAME_). In an ANSI playlist a name
 // that the code page cannot spell is replaced by its short 8.3 path where
@@ -46,6 +76,15 @@ struct PlaylistFit {
   size_t unwritable = 0;
   std::string firstUnwritable;
 };
+// Fits one entry: the short path that stands for it, if any; an entry the
+// playlist cannot hold is counted in fit.
+std::optional<std::string> fitEntry(Platform& platform, PlaylistEncoding encoding,
+                                    bool writesPaths, EntryText entry, PlaylistFit& fit);
+// Whether the code line writes names, as a path or the name alone, which
+// the entries must then be fitted to (a file URI holds every name); and
+// whether it writes the paths themselves.
+bool codeLineWritesNames(const PlayerProfile& profile);
+bool codeLineWritesPaths(const PlayerProfile& profile);
 PlaylistFit fitEntriesToPlaylist(Platform& platform, PlaylistEncoding encoding, bool writesPaths,
                                  PlaylistEntries& entries);
 

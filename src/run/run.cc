@@ -16,6 +16,7 @@
 #include "run/requests.h"
 #include "run/run_state.h"
 #include "run/shortfalls.h"
+#include "run/write_while_listing.h"
 #include "selection/automatic_decision.h"
 #include "selection/selected_files.h"
 
@@ -23,9 +24,9 @@ namespace {
 
 // Decides the player of an automatic run while the file set is built with
 // the basic filter, then loads its profile. The option choices stay unused.
-bool decideAutomatically(RunState& run, std::vector<std::string> pending) {
+bool decideAutomatically(RunState& run, const std::vector<std::string>& pending) {
   DecisionCounts counts;  // countFile sizes it to the rules
-  bool built = buildFileSet(run, std::move(pending), run.rules.basicFilter, false,
+  bool built = buildFileSet(run, pending, run.rules.basicFilter, false,
                             [&](const std::string& extension) {
                               countFile(run.rules, counts, extension);
                             });
@@ -35,14 +36,31 @@ bool decideAutomatically(RunState& run, std::vector<std::string> pending) {
 }
 
 // A choose-box run shows the box first; a direct run names the player.
-// Either way the profile is loaded, adjusted by the option choices, and the
-// file set built with the player's filter.
-bool choosePlayer(RunState& run, std::vector<std::string> pending) {
+// Either way the profile is loaded and adjusted by the option choices.
+bool choosePlayer(RunState& run) {
   if (run.runMode == kChooseMode && !runChooseBox(run)) return false;
   if (!loadPlayerProfile(run)) return false;
   applyOptionChoices(run);
-  const std::string& filter = run.profile.filter;
-  return buildFileSet(run, std::move(pending), filter, filter.empty());
+  return true;
+}
+
+// Decides the player, lists the selection and writes the playlist. Once the
+// player is known before the listing, its playlist is written while listing
+// where its lines allow; otherwise the files are gathered first (with the
+// player's filter), then the writing mode settled and the playlist written.
+bool listAndWrite(RunState& run, const std::vector<std::string>& pending) {
+  if (run.runMode == kAutoMode) {
+    if (!decideAutomatically(run, pending)) return false;
+  } else {
+    if (!choosePlayer(run)) return false;
+    const std::string& filter = run.profile.filter;
+    if (canWriteWhileListing(run, pending)) {
+      const ListingWrite done = writeWhileListing(run, pending, filter, filter.empty());
+      if (done != ListingWrite::Redo) return done == ListingWrite::Written;
+    }
+    if (!buildFileSet(run, pending, filter, filter.empty())) return false;
+  }
+  return settleWritingMode(run) && writePlaylist(run);
 }
 
 bool runStages(RunState& run) {
@@ -61,12 +79,7 @@ bool runStages(RunState& run) {
 
   std::optional<std::vector<std::string>> pending = readListFile(run);
   if (!pending) return false;
-  bool decided = run.runMode == kAutoMode ? decideAutomatically(run, std::move(*pending))
-                                          : choosePlayer(run, std::move(*pending));
-  if (!decided) return false;
-
-  if (!settleWritingMode(run)) return false;
-  if (!writePlaylist(run)) return false;
+  if (!listAndWrite(run, *pending)) return false;
   tellShortfalls(run, playlistPath(run));
   launchPlayer(run, playlistPath(run));
   return true;

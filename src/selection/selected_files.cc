@@ -40,28 +40,31 @@ std::optional<std::string> entryExtension(std::string_view entry, const CodePage
   return upperCase(trimSpaces(entry.substr(dot + 1)), codePage);
 }
 
-bool buildFileSet(RunState& run, std::vector<std::string> pending, const std::string& filter,
-                  bool acceptEverything,
-                  const std::function<void(const std::string&)>& onAccepted) {
+size_t takeSelectedFiles(RunState& run, const std::vector<std::string>& pending,
+                         const std::string& filter, bool acceptEverything,
+                         const std::function<void(const std::string&)>& onAccepted,
+                         const FileTaker& take) {
   Platform& platform = run.platform;
-  FileSet& fileSet = run.fileSet;
-  fileSet.clear();
+  platform.forgetListedFolders();
   run.shortfalls.incompleteFolders = 0;
   run.shortfalls.firstIncompleteFolder.clear();
+  size_t taken = 0;
   // A selected folder may come without its trailing "\" (the other file
   // manager of the family writes folders that way): it is expanded all the
   // same. Entries found by the walk below get their "\" as they are listed.
   const char separator = run.host.separator;
-  // Whether the file at path passes the filter; if so onAccepted is told.
-  auto accepted = [&](std::string_view path) {
+  // Hands on the file at path if it passes the filter (onAccepted is told
+  // of it then).
+  auto offer = [&](std::string_view path, size_t nameAt) {
     std::optional<std::string> extension = entryExtension(path, run.codePage);
     if (!acceptEverything) {
       // A plain substring search, so the filter MP3; also takes P3 and 3,
       // and a blank extension (searched for as ";" alone) passes any filter.
-      if (!extension || filter.find(*extension + ';') == std::string::npos) return false;
+      if (!extension || filter.find(*extension + ';') == std::string::npos) return;
     }
     if (onAccepted) onAccepted(extension.value_or(std::string()));
-    return true;
+    take(path, nameAt);
+    ++taken;
   };
   // The selected entries in their order, then the folders level by level,
   // each folder's entries in the order the system lists them: the selected
@@ -69,13 +72,13 @@ bool buildFileSet(RunState& run, std::vector<std::string> pending, const std::st
   // of a folder before those of the folders it holds. Each entry is visited
   // once.
   std::vector<std::string> folders;
-  for (std::string& entry : pending) {
+  for (const std::string& entry : pending) {
     if (!entry.empty() && entry.back() != separator && platform.folderExists(entry))
-      entry.push_back(separator);
-    if (!entry.empty() && entry.back() == separator)
-      folders.push_back(std::move(entry));
-    else if (accepted(entry))
-      fileSet.add(entry);
+      folders.push_back(entry + separator);
+    else if (!entry.empty() && entry.back() == separator)
+      folders.push_back(entry);
+    else
+      offer(entry, 0);
   }
   std::string path;
   for (size_t i = 0; i < folders.size(); ++i) {
@@ -86,8 +89,8 @@ bool buildFileSet(RunState& run, std::vector<std::string> pending, const std::st
       if (isFolder) {
         path.push_back(separator);
         folders.push_back(path);
-      } else if (accepted(path)) {
-        fileSet.add(folder, name);
+      } else {
+        offer(path, folder.size());
       }
     });
     // Files in it may be missing: the user hears of it before the player
@@ -95,11 +98,28 @@ bool buildFileSet(RunState& run, std::vector<std::string> pending, const std::st
     if (!complete && run.shortfalls.incompleteFolders++ == 0)
       run.shortfalls.firstIncompleteFolder = std::string(folder);
   }
-  if (fileSet.empty()) {
-    showMessage(run,
-                messageText(run.messages, 22,
-                            {{"[^CHOSENPLAYER^]", run.runMode}, {"[^INI_FILTER^]", filter}}),
-                kStyleInformation);
+  return taken;
+}
+
+void tellNoFiles(RunState& run, const std::string& filter) {
+  showMessage(run,
+              messageText(run.messages, 22,
+                          {{"[^CHOSENPLAYER^]", run.runMode}, {"[^INI_FILTER^]", filter}}),
+              kStyleInformation);
+}
+
+bool buildFileSet(RunState& run, const std::vector<std::string>& pending,
+                  const std::string& filter, bool acceptEverything,
+                  const std::function<void(const std::string&)>& onAccepted) {
+  FileSet& fileSet = run.fileSet;
+  fileSet.clear();
+  const size_t taken = takeSelectedFiles(
+      run, pending, filter, acceptEverything, onAccepted,
+      [&fileSet](std::string_view path, size_t nameAt) {
+        fileSet.add(path.substr(0, nameAt), path.substr(nameAt));
+      });
+  if (taken == 0) {
+    tellNoFiles(run, filter);
     return false;
   }
   return true;

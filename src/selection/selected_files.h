@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,13 +24,28 @@ std::optional<std::vector<std::string>> readListFile(RunState& run);
 // or last character; an entry such as "a. " has the blank extension "".
 std::optional<std::string> entryExtension(std::string_view entry, const CodePage& codePage);
 
-// Expands the folders of the pending list and fills run.fileSet with the
-// files that pass the filter. acceptEverything: the filter is an empty player
-// filter, which takes every file. onAccepted is told the extension of every
-// accepted file (the automatic decision counts them). False when the run
-// ended with message 22, whose "[^CHOSENPLAYER^]" is the run mode and
-// "[^INI_FILTER^]" the filter.
-[[nodiscard]] bool buildFileSet(RunState& run, std::vector<std::string> pending,
+// Told each file that passes the filter, in playlist order: its path, and
+// where the name found in a listed folder begins in it (0 for a file
+// selected itself, which is kept whole).
+using FileTaker = std::function<void(std::string_view path, size_t nameAt)>;
+
+// Goes through the pending list, its folders expanded, and hands every file
+// that passes the filter to take. acceptEverything: the filter is an empty
+// player filter, which takes every file. onAccepted is told the extension of
+// every accepted file (the automatic decision counts them). Returns the
+// number of files taken.
+size_t takeSelectedFiles(RunState& run, const std::vector<std::string>& pending,
+                         const std::string& filter, bool acceptEverything,
+                         const std::function<void(const std::string&)>& onAccepted,
+                         const FileTaker& take);
+
+// Ends the run for want of files: message 22, whose "[^CHOSENPLAYER^]" is
+// the run mode and "[^INI_FILTER^]" the filter.
+void tellNoFiles(RunState& run, const std::string& filter);
+
+// Fills run.fileSet with the files that takeSelectedFiles takes. False when
+// there were none and the run ended (tellNoFiles).
+[[nodiscard]] bool buildFileSet(RunState& run, const std::vector<std::string>& pending,
                                 const std::string& filter, bool acceptEverything,
                                 const std::function<void(const std::string&)>& onAccepted = {});
 

@@ -561,7 +561,9 @@ def program_is_a_self_contained_gui_executable(h):
     out = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", str(h.windows_build / "Vantorel.exe")],
                          capture_output=True, text=True, check=True).stdout
     dlls = sorted(d.lower() for d in re.findall(r"DLL Name: (\S+)", out))
-    equal(dlls, ["advapi32.dll", "kernel32.dll", "msvcrt.dll"], "DLLs loaded at the start")
+    # The registry functions come from kernelbase.dll at run time (advapi32.dll
+    # only on systems older than Windows 8), so that a run loads no more.
+    equal(dlls, ["kernel32.dll", "msvcrt.dll"], "DLLs loaded at the start")
     # The window DLLs are loaded when the first window or message box shows:
     # a run that shows none does without them.
     delayed = read_delay_imports(h.windows_build / "Vantorel.exe")
