@@ -40,10 +40,8 @@ constexpr const char* kProgramName = "vantorel";
 
 // The upper-casing of NTFS's name comparison: one UTF-16 code unit at a
 // time, by Unicode's simple mapping (surrogates stay as they are).
-std::u16string foldedUnits(const std::string& name) {
+void appendFoldedUnits(std::u16string& units, std::string_view name) {
   static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  std::u16string units;
-  units.reserve(name.size());
   for (size_t i = 0; i < name.size();) {
     const unsigned char byte = static_cast<unsigned char>(name[i]);
     if (byte < 0x80) {
@@ -66,6 +64,12 @@ std::u16string foldedUnits(const std::string& name) {
     }
     units.push_back(static_cast<char16_t>(c));
   }
+}
+
+std::u16string foldedUnits(std::string_view name) {
+  std::u16string units;
+  units.reserve(name.size());
+  appendFoldedUnits(units, name);
   return units;
 }
 
@@ -120,21 +124,36 @@ bool exists(const std::string& path) {
 // folder.
 std::optional<std::string> readWholeFile(const std::string& path);
 
-// An entry of a folder listing, with its kind as the listing tells it
-// (DT_UNKNOWN where the file system does not).
+// An entry of a folder listing: where its name is in the listing's names,
+// and its kind as the listing tells it (DT_UNKNOWN where the file system
+// does not).
 struct FolderEntry {
-  std::string name;
+  uint32_t at;
+  uint32_t length;
   unsigned char type;
 };
 
-// Every entry in a folder but "." and "..", in no particular order; empty
-// when the folder cannot be read. *complete (where asked) tells whether the
-// folder was read to its end.
-// The entries of the folder open as fd, which is closed. They are read
-// with getdents64 into a buffer on the stack: a walk lists thousands of
-// folders, and a directory stream would allocate its own buffer for each.
-std::vector<FolderEntry> folderEntries(int fd, bool* complete = nullptr) {
+// The entries of a folder, their names one after the other in one text,
+// each ended by a NUL: a walk lists hundreds of thousands of names, which
+// need not be kept one by one.
+struct FolderListing {
+  std::string names;
   std::vector<FolderEntry> entries;
+
+  std::string_view name(const FolderEntry& entry) const {
+    return std::string_view(names).substr(entry.at, entry.length);
+  }
+  const char* cName(const FolderEntry& entry) const { return names.c_str() + entry.at; }
+};
+
+// Every entry in the folder open as fd (which is closed) but "." and "..",
+// in no particular order; none when the folder cannot be read. *complete
+// (where asked) tells whether the folder was read to its end. The entries
+// are read with getdents64 into a buffer on the stack: a walk lists
+// thousands of folders, and a directory stream would allocate its own
+// buffer for each.
+FolderListing folderEntries(int fd, bool* complete = nullptr) {
+  FolderListing listing;
   alignas(8) char buffer[32 * 1024];
   long got;
   while ((got = syscall(SYS_getdents64, fd, buffer, sizeof buffer)) > 0) {
@@ -143,12 +162,15 @@ std::vector<FolderEntry> folderEntries(int fd, bool* complete = nullptr) {
       at += entry->d_reclen;
       const char* name = entry->d_name;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-      entries.push_back({name, entry->d_type});
+      const size_t length = std::strlen(name);
+      listing.entries.push_back({static_cast<uint32_t>(listing.names.size()),
+                                 static_cast<uint32_t>(length), entry->d_type});
+      listing.names.append(name, length + 1);
     }
   }
   if (complete) *complete = got == 0;
   close(fd);
-  return entries;
+  return listing;
 }
 
 // The folder opened for listing, or -1.
@@ -156,7 +178,7 @@ int openFolder(const std::string& folder) {
   return open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-std::vector<FolderEntry> folderEntries(const std::string& folder, bool* complete = nullptr) {
+FolderListing folderEntries(const std::string& folder, bool* complete = nullptr) {
   const int fd = openFolder(folder);
   if (fd < 0) {
     if (complete) *complete = false;
@@ -166,18 +188,21 @@ std::vector<FolderEntry> folderEntries(const std::string& folder, bool* complete
 }
 
 std::vector<std::string> folderNames(const std::string& folder) {
+  const FolderListing listing = folderEntries(folder);
   std::vector<std::string> names;
-  for (FolderEntry& entry : folderEntries(folder)) names.push_back(std::move(entry.name));
+  names.reserve(listing.entries.size());
+  for (const FolderEntry& entry : listing.entries) names.emplace_back(listing.name(entry));
   return names;
 }
 
 // The entry's kind (DT_DIR, DT_REG, ...), following a symbolic link: the
 // listing's kind where it has one, else the file's own (DT_UNKNOWN when a
 // link leads nowhere).
-unsigned char entryKind(const std::string& folder, const FolderEntry& entry) {
+unsigned char entryKind(const std::string& folder, const FolderListing& listing,
+                        const FolderEntry& entry) {
   if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return entry.type;
   struct stat info;
-  if (stat((folder + entry.name).c_str(), &info) != 0) return DT_UNKNOWN;
+  if (stat((folder + listing.cName(entry)).c_str(), &info) != 0) return DT_UNKNOWN;
   return S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
 }
 
@@ -331,9 +356,10 @@ bool isTemporaryName(std::string_view name) {
 void removeLeftTemporaries(const std::string& folder) {
   const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
-  for (const FolderEntry& entry : folderEntries(folder)) {
-    if (!isTemporaryName(entry.name)) continue;
-    const char* name = entry.name.c_str();
+  const FolderListing listing = folderEntries(folder);
+  for (const FolderEntry& entry : listing.entries) {
+    const char* name = listing.cName(entry);
+    if (!isTemporaryName(name)) continue;
     const int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat locked, named;
@@ -631,7 +657,7 @@ bool namesInListingOrder(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-bool matchesFileMask(const std::string& mask, const std::string& name) {
+bool matchesFileMask(std::string_view mask, std::string_view name) {
   if (mask == "*" || mask == "*.*") return true;
   return matchUnits(foldedUnits(mask), 0, foldedUnits(name), 0);
 }
@@ -941,34 +967,44 @@ bool PosixPlatform::listEntries(const std::string& mask, bool allEntries,
     close(fd);
     return true;
   }
-  // Each name is upper-cased once, then sorted by that and its bytes; what
-  // is sorted is the key and the entry's place, the names stay where the
-  // listing put them.
+  // Each name is upper-cased once, into one text of keys, then sorted by
+  // that and its bytes; what is sorted is where the key is and the entry's
+  // place, the names stay where the listing put them.
   struct Keyed {
-    std::u16string key;
+    uint32_t keyAt;
+    uint32_t keyLength;
     uint32_t entry;
     bool isFolder;
   };
   bool complete = false;
-  std::vector<FolderEntry> entries = folderEntries(fd, &complete);
+  const FolderListing listing = folderEntries(fd, &complete);
+  std::u16string keys;
+  keys.reserve(listing.names.size());
   std::vector<Keyed> keyed;
-  keyed.reserve(entries.size());
-  for (uint32_t i = 0; i < entries.size(); ++i) {
-    const FolderEntry& entry = entries[i];
-    if (!matchesFileMask(pattern, entry.name)) continue;
+  keyed.reserve(listing.entries.size());
+  for (uint32_t i = 0; i < listing.entries.size(); ++i) {
+    const FolderEntry& entry = listing.entries[i];
+    const std::string_view name = listing.name(entry);
+    if (!matchesFileMask(pattern, name)) continue;
     bool isFolder = false;
     if (allEntries) {
-      isFolder = entryKind(folder, entry) == DT_DIR;
-    } else if (entry.name[0] == '.' || entryKind(folder, entry) != DT_REG) {
+      isFolder = entryKind(folder, listing, entry) == DT_DIR;
+    } else if (name[0] == '.' || entryKind(folder, listing, entry) != DT_REG) {
       continue;
     }
-    keyed.push_back({foldedUnits(entry.name), i, isFolder});
+    const size_t keyAt = keys.size();
+    appendFoldedUnits(keys, name);
+    keyed.push_back({static_cast<uint32_t>(keyAt), static_cast<uint32_t>(keys.size() - keyAt), i,
+                     isFolder});
   }
-  std::sort(keyed.begin(), keyed.end(), [&entries](const Keyed& a, const Keyed& b) {
-    if (const int order = a.key.compare(b.key)) return order < 0;
-    return entries[a.entry].name < entries[b.entry].name;
+  const std::u16string_view allKeys = keys;
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    const std::u16string_view keyA = allKeys.substr(a.keyAt, a.keyLength);
+    const std::u16string_view keyB = allKeys.substr(b.keyAt, b.keyLength);
+    if (const int order = keyA.compare(keyB)) return order < 0;
+    return listing.name(listing.entries[a.entry]) < listing.name(listing.entries[b.entry]);
   });
-  for (const Keyed& entry : keyed) visit(entries[entry.entry].name, entry.isFolder);
+  for (const Keyed& entry : keyed) visit(listing.name(listing.entries[entry.entry]), entry.isFolder);
   return complete;
 }
 

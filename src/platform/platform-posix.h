@@ -185,6 +185,6 @@ bool namesInListingOrder(const std::string& a, const std::string& b);
 
 // Whether a name matches a file mask ("*", "*.LNG", "?"), without regard to
 // case.
-bool matchesFileMask(const std::string& mask, const std::string& name);
+bool matchesFileMask(std::string_view mask, std::string_view name);
 
 #endif  // VANTOREL_PLATFORM_PLATFORM_POSIX_H_
