@@ -742,6 +742,29 @@ std::optional<uint64_t> fileIndex(const SystemFunctions& functions, HANDLE handl
   return static_cast<uint64_t>(information.IndexNumber.QuadPart);
 }
 
+// The entries matching mask, found with FindFirstFileW / FindNextFileW. The
+// listing itself tells each entry's attributes: no entry is asked again,
+// and each name is converted into the same buffer.
+bool findEntries(const std::string& mask, bool allEntries, const FolderVisitor& visit) {
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(filePath(mask).c_str(), &entry);
+  // No entry matches (an empty drive, a mask that finds nothing): complete.
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  const DWORD special = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
+  std::string name;
+  do {
+    const wchar_t* units = entry.cFileName;
+    if (units[0] == L'.' && (units[1] == 0 || (units[1] == L'.' && units[2] == 0))) continue;
+    if (!allEntries && (entry.dwFileAttributes & special)) continue;
+    name.clear();
+    appendUtf8(name, units, wcslen(units));
+    visit(name, (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+  } while (FindNextFileW(search, &entry));
+  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(search);
+  return complete;
+}
+
 }  // namespace
 
 // The same folder has the same index, so a folder whose index is new has
@@ -783,6 +806,13 @@ bool Win32Platform::visitWholeFolder(const std::string& folder, const FolderVisi
   for (;;) {
     if (!GetFileInformationByHandleEx(handle, kind, buffer, sizeof buffer)) {
       error = GetLastError();
+      // A file system that does not list this way (some network
+      // redirectors) is listed as FindFirstFileW lists it.
+      const bool noEntries = error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND;
+      if (kind == FileIdBothDirectoryRestartInfo && !noEntries) {
+        CloseHandle(handle);
+        return findEntries(folder + '*', true, visit);
+      }
       break;
     }
     kind = FileIdBothDirectoryInfo;
@@ -822,25 +852,7 @@ bool Win32Platform::visitFolder(const std::string& mask, bool allEntries,
       if (before) return true;
     }
   }
-  // The listing itself tells each entry's attributes: no entry is asked
-  // again, and each name is converted into the same buffer.
-  WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW(filePath(mask).c_str(), &entry);
-  // No entry matches (an empty drive, a mask that finds nothing): complete.
-  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-  const DWORD special = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
-  std::string name;
-  do {
-    const wchar_t* units = entry.cFileName;
-    if (units[0] == L'.' && (units[1] == 0 || (units[1] == L'.' && units[2] == 0))) continue;
-    if (!allEntries && (entry.dwFileAttributes & special)) continue;
-    name.clear();
-    appendUtf8(name, units, wcslen(units));
-    visit(name, (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-  } while (FindNextFileW(search, &entry));
-  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
-  FindClose(search);
-  return complete;
+  return findEntries(mask, allEntries, visit);
 }
 
 std::optional<uint32_t> Win32Platform::attributes(const std::string& path) {

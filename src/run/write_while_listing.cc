@@ -52,9 +52,9 @@ ListingWrite writeWhileListing(RunState& run, const std::vector<std::string>& pe
     bool needsTotal = false;
     const size_t taken = takeSelectedFiles(
         run, pending, filter, acceptEverything, {},
-        [&](std::string_view path, size_t) {
+        [&](std::string_view file, size_t) {
           if (needsTotal) return;
-          EntryText entry{path};
+          EntryText entry{file};
           std::optional<std::string> shortForm;
           if (writesNames)
             shortForm = fitEntry(platform, profile.encoding, writesPaths, entry, fit);
