@@ -716,9 +716,10 @@ std::optional<FolderIdentity> folderIdentity(HANDLE handle) {
                          static_cast<uint64_t>(info.nFileIndexLow));
 }
 
-// The folder opened for reading its identity, or INVALID_HANDLE_VALUE.
-HANDLE openFolder(const std::string& folder) {
-  return CreateFileW(filePath(folder).c_str(), FILE_READ_ATTRIBUTES,
+// The folder opened for reading its identity (and, with FILE_LIST_DIRECTORY
+// in access, its entries), or INVALID_HANDLE_VALUE.
+HANDLE openFolder(const std::string& folder, DWORD access = FILE_READ_ATTRIBUTES) {
+  return CreateFileW(filePath(folder).c_str(), access,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
@@ -791,9 +792,7 @@ bool Win32Platform::listedBefore(const std::string& folder, void* handle) {
 // A whole folder is listed through one handle, which also tells the
 // folder's identity: a walk opens each folder once.
 bool Win32Platform::visitWholeFolder(const std::string& folder, const FolderVisitor& visit) {
-  HANDLE handle = CreateFileW(filePath(folder).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = openFolder(folder, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES);
   if (handle == INVALID_HANDLE_VALUE) return false;
   if (listedBefore(folder, handle)) {
     CloseHandle(handle);
@@ -806,13 +805,6 @@ bool Win32Platform::visitWholeFolder(const std::string& folder, const FolderVisi
   for (;;) {
     if (!GetFileInformationByHandleEx(handle, kind, buffer, sizeof buffer)) {
       error = GetLastError();
-      // A file system that does not list this way (some network
-      // redirectors) is listed as FindFirstFileW lists it.
-      const bool noEntries = error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND;
-      if (kind == FileIdBothDirectoryRestartInfo && !noEntries) {
-        CloseHandle(handle);
-        return findEntries(folder + '*', true, visit);
-      }
       break;
     }
     kind = FileIdBothDirectoryInfo;
@@ -833,7 +825,11 @@ bool Win32Platform::visitWholeFolder(const std::string& folder, const FolderVisi
   CloseHandle(handle);
   // The end of the entries; a folder without any (a drive's empty root)
   // tells that there is no such file.
-  return error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND;
+  const bool ended = error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND;
+  // A file system that does not list this way at all (some network
+  // redirectors) is listed as FindFirstFileW lists it.
+  if (!ended && kind == FileIdBothDirectoryRestartInfo) return findEntries(folder + '*', true, visit);
+  return ended;
 }
 
 bool Win32Platform::visitFolder(const std::string& mask, bool allEntries,

@@ -57,6 +57,7 @@ PlaylistLines startPlaylistLines(Platform& platform, const PlayerProfile& profil
   PlaylistLines lines{platform, profile, sink,
                       CodeLineStyle{profile.escapeMode == EscapeMode::Xml, separator},
                       codeLineParts(profile.codeLine),
+                      total,
                       total ? decimal(static_cast<long long>(*total)) : std::string(),
                       std::string()};
   const std::string_view mark = playlistByteOrderMark(profile.encoding);
@@ -66,7 +67,8 @@ PlaylistLines startPlaylistLines(Platform& platform, const PlayerProfile& profil
   return lines;
 }
 
-bool addPlaylistLine(PlaylistLines& lines, EntryText entry, std::optional<size_t> total) {
+bool addPlaylistLine(PlaylistLines& lines, EntryText entry) {
+  const std::optional<size_t> total = lines.total;
   const size_t counter = lines.count + 1;
   lines.style.verbatim = entry.verbatim;
   if (lines.parts.exact && entry.text.find('$') == std::string_view::npos) {
@@ -85,8 +87,9 @@ bool addPlaylistLine(PlaylistLines& lines, EntryText entry, std::optional<size_t
   return true;
 }
 
-void finishPlaylistLines(PlaylistLines& lines, size_t total) {
-  if (!lines.profile.endLine.empty()) appendLine(lines.text, outerLineText(lines.profile.endLine, total));
+void finishPlaylistLines(PlaylistLines& lines) {
+  const std::string& endLine = lines.profile.endLine;
+  if (!endLine.empty()) appendLine(lines.text, outerLineText(endLine, lines.count));
   handOn(lines);
 }
 
@@ -95,8 +98,8 @@ void writePlaylistContent(Platform& platform, const PlayerProfile& profile, size
                           char separator, const ContentSink& sink) {
   PlaylistLines lines = startPlaylistLines(platform, profile, separator, sink, total);
   std::string scratch;
-  for (size_t i = 0; i < total; ++i) addPlaylistLine(lines, entry(i, scratch), total);
-  finishPlaylistLines(lines, total);
+  for (size_t i = 0; i < total; ++i) addPlaylistLine(lines, entry(i, scratch));
+  finishPlaylistLines(lines);
 }
 
 std::string playlistContent(Platform& platform, const PlayerProfile& profile,
@@ -205,10 +208,14 @@ bool writePlaylist(RunState& run) {
         run.host.separator, sink);
     return true;
   });
+  recordPlaylistWrite(run, written, std::move(fit));
+  return true;
+}
+
+void recordPlaylistWrite(RunState& run, bool written, PlaylistFit fit) {
   run.shortfalls.playlistNotWritten = !written;
   run.shortfalls.untrueEntries = fit.untrue;
   run.shortfalls.firstUntrueEntry = std::move(fit.firstUntrue);
   run.shortfalls.unwritableEntries = fit.unwritable;
   run.shortfalls.firstUnwritableEntry = std::move(fit.firstUnwritable);
-  return true;
 }

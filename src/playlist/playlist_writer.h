@@ -42,9 +42,10 @@ struct PlaylistLines {
   const ContentSink& sink;
   CodeLineStyle style;
   CodeLineParts parts;
-  std::string totalText;  // the number of entries as a decimal, if known
-  std::string text;       // lines not handed on yet
-  size_t count = 0;       // code lines so far
+  std::optional<size_t> total;  // the number of entries, where known from the start
+  std::string totalText;        // and as a decimal
+  std::string text;             // lines not handed on yet
+  size_t count = 0;             // code lines so far
 };
 // Whether the first line or the code line template writes the number of
 // entries, which must then be known from the start.
@@ -53,12 +54,13 @@ bool linesNeedTotalAtOnce(const PlayerProfile& profile);
 // entries where it is known.
 PlaylistLines startPlaylistLines(Platform& platform, const PlayerProfile& profile, char separator,
                                  const ContentSink& sink, std::optional<size_t> total);
-// Adds the code line of the next entry. Without total (the number of
-// entries is not known yet), false when the line would write it (an entry's
-// text may make a variable of it), and nothing is added.
-bool addPlaylistLine(PlaylistLines& lines, EntryText entry, std::optional<size_t> total);
-// Adds the last line and hands on the rest.
-void finishPlaylistLines(PlaylistLines& lines, size_t total);
+// Adds the code line of the next entry. Where the number of entries is not
+// known yet, false when the line would write it (an entry's text may make a
+// variable of it), and nothing is added.
+bool addPlaylistLine(PlaylistLines& lines, EntryText entry);
+// Adds the last line, whose number of entries is the code lines added, and
+// hands on the rest.
+void finishPlaylistLines(PlaylistLines& lines);
 
 // Entries that the playlist cannot hold as they are, where its lines write
 // names as they are ($FULLFILENAME_, $FILENAME_). In an ANSI playlist a name
@@ -87,6 +89,10 @@ bool codeLineWritesNames(const PlayerProfile& profile);
 bool codeLineWritesPaths(const PlayerProfile& profile);
 PlaylistFit fitEntriesToPlaylist(Platform& platform, PlaylistEncoding encoding, bool writesPaths,
                                  PlaylistEntries& entries);
+
+// Records in the run's shortfalls how the write of the playlist went and
+// what fitting its entries found.
+void recordPlaylistWrite(RunState& run, bool written, PlaylistFit fit);
 
 // Writes the playlist (reading back the old entries when adding). False
 // when the run ended because an old entry could not be read back.

@@ -59,7 +59,7 @@ ListingWrite writeWhileListing(RunState& run, const std::vector<std::string>& pe
           if (writesNames)
             shortForm = fitEntry(platform, profile.encoding, writesPaths, entry, fit);
           if (shortForm) entry.text = *shortForm;
-          needsTotal = !addPlaylistLine(lines, entry, std::nullopt);
+          needsTotal = !addPlaylistLine(lines, entry);
         });
     if (taken == 0) {
       outcome = ListingWrite::NoFiles;
@@ -76,17 +76,13 @@ ListingWrite writeWhileListing(RunState& run, const std::vector<std::string>& pe
       outcome = ListingWrite::Redo;
       return false;
     }
-    finishPlaylistLines(lines, taken);
+    finishPlaylistLines(lines);
     outcome = ListingWrite::Written;
     return true;
   });
   if (!outcome) return ListingWrite::Redo;  // the write could not begin
   if (*outcome == ListingWrite::NoFiles) tellNoFiles(run, filter);
   if (*outcome != ListingWrite::Written) return *outcome;
-  run.shortfalls.playlistNotWritten = !written;
-  run.shortfalls.untrueEntries = fit.untrue;
-  run.shortfalls.firstUntrueEntry = std::move(fit.firstUntrue);
-  run.shortfalls.unwritableEntries = fit.unwritable;
-  run.shortfalls.firstUnwritableEntry = std::move(fit.firstUnwritable);
+  recordPlaylistWrite(run, written, std::move(fit));
   return ListingWrite::Written;
 }
