@@ -230,23 +230,23 @@ bool loadAutomationRules(RunState& run) {
   const std::vector<std::string> playerNames =
       playerSectionNames(run.configurationLines, run.codePage);
   if (playerNames.empty()) {
-    reportConfigurationError(run, messageText(run.messages, 3), kProgramTitle);
+    reportConfigurationError(run, messageText(messageTable(run), 3), kProgramTitle);
     return false;
   }
 
   ParsedRules parsed = parseRuleStatements(ruleStatements(run.configurationLines, run.codePage),
                                            playerNames, run.codePage);
   if (parsed.failure)
-    showMessage(run, ruleFailureText(run.messages, *parsed.failure, run.codePage), kStyleInformation,
+    showMessage(run, ruleFailureText(messageTable(run), *parsed.failure, run.codePage), kStyleInformation,
                 kAutomationTitle);
   run.rules = std::move(parsed.rules);
 
   if (run.rules.basicFilter.empty()) {
-    reportConfigurationError(run, messageText(run.messages, 56), kAutomationTitle);
+    reportConfigurationError(run, messageText(messageTable(run), 56), kAutomationTitle);
     return false;
   }
   if (run.rules.mixedPlayer.empty()) {
-    reportConfigurationError(run, messageText(run.messages, 57), kAutomationTitle);
+    reportConfigurationError(run, messageText(messageTable(run), 57), kAutomationTitle);
     return false;
   }
   if (run.rules.onlyRules.empty()) run.runMode = kChooseMode;

@@ -131,7 +131,7 @@ ProcessCommandLine readProcessCommandLine(RunState& run) {
 bool parseCommandLine(RunState& run) {
   ProcessCommandLine line = readProcessCommandLine(run);
   if (!line.parsed || line.parsed->request != CommandLineRequest::Run) {
-    const std::string text = messageText(run.messages, 1, {{"[^COMMANDLINE^]", line.shown}});
+    const std::string text = messageText(messageTable(run), 1, {{"[^COMMANDLINE^]", line.shown}});
     if (run.host.console) run.platform.writeConsole(text, true);
     showMessage(run, text, kStyleInformation);
     return false;

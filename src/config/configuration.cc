@@ -15,7 +15,7 @@ bool loadConfiguration(RunState& run) {
                                               : platform.fileExists(path);
   if (!exists) {
     showMessage(run,
-                messageText(run.messages, 2,
+                messageText(messageTable(run), 2,
                             {{"[^VNTRL.INI^]", run.configurationName},
                              {"[^CURFOLDER^]", run.folders.program}}),
                 kStyleInformation);
@@ -28,7 +28,7 @@ bool loadConfiguration(RunState& run) {
   run.configurationLines.reserve(lines.size());
   for (const std::string& line : lines) run.configurationLines.push_back(configurationLine(line));
   if (run.configurationLines.empty()) {
-    showMessage(run, messageText(run.messages, 6), kStyleInformation);
+    showMessage(run, messageText(messageTable(run), 6), kStyleInformation);
     return false;
   }
   return true;

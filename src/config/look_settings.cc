@@ -120,13 +120,24 @@ LookSettings parseLookSettings(std::string_view fileText) {
   return look;
 }
 
-LookSettings loadLookSettings(RunState& run) {
-  const std::string path = run.folders.program + kLookFileName;
-  if (!run.platform.fileExists(path)) {
-    // A plain box: no icon and no title of the program's own.
-    showMessage(run, messageText(run.messages, 4), kStyleOk, "");
-    return LookSettings();
+void findLookFile(RunState& run) {
+  run.look = LookSettings();
+  run.lookDue = run.platform.fileExists(run.folders.program + kLookFileName);
+  // A plain box: no icon and no title of the program's own.
+  if (!run.lookDue) showMessage(run, messageText(messageTable(run), 4), kStyleOk, "");
+}
+
+const LookSettings& lookSettings(RunState& run) {
+  if (run.lookDue) {
+    run.lookDue = false;
+    // A look file that cannot be opened reads as empty: every default stays.
+    run.look = parseLookSettings(
+        run.platform.readTextFile(run.folders.program + kLookFileName).value_or(std::string()));
   }
-  // A look file that cannot be opened reads as empty: every default stays.
-  return parseLookSettings(run.platform.readTextFile(path).value_or(std::string()));
+  return run.look;
+}
+
+LookSettings loadLookSettings(RunState& run) {
+  findLookFile(run);
+  return lookSettings(run);
 }

@@ -48,8 +48,14 @@ struct LookSettings {
 // Applies the lines of a look file's text to the defaults, in file order.
 LookSettings parseLookSettings(std::string_view fileText);
 
-// Reads the look file of the program folder; shows message 4 when it is
-// missing. Never ends the run.
+// Looks for the look file of the program folder, in every run: shows
+// message 4 when it is missing (the defaults stay), else has it read when a
+// dialog first needs it (RunState::lookDue). Never ends the run.
+void findLookFile(RunState& run);
+// The look settings of the run, read from the look file at the first call
+// while it is due.
+const LookSettings& lookSettings(RunState& run);
+// Both at once: the look file's settings, or the defaults after message 4.
 LookSettings loadLookSettings(RunState& run);
 
 #endif  // VANTOREL_CONFIG_LOOK_SETTINGS_H_

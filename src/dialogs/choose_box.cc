@@ -240,11 +240,11 @@ std::optional<int> handleChooseBoxEvent(const DialogEvent& event, int playerCoun
 bool runChooseBox(RunState& run) {
   std::vector<std::string> players = collectChooseBoxPlayers(run.configurationLines);
   if (players.empty()) {
-    reportConfigurationError(run, messageText(run.messages, 3), kProgramTitle);
+    reportConfigurationError(run, messageText(messageTable(run), 3), kProgramTitle);
     return false;
   }
   DialogDescription box =
-      describeChooseBox(players, run.look, run.messages, run.platform.workArea());
+      describeChooseBox(players, lookSettings(run), messageTable(run), run.platform.workArea());
   run.options.writingMode = WritingModeChoice::New;
   box.options = &run.options;  // for layers that record the choices
   const int playerCount = static_cast<int>(players.size());

@@ -72,7 +72,7 @@ bool settleWritingMode(RunState& run) {
   }
   if (profile.writingMode != WritingMode::Ask) return true;
 
-  int answer = platform.runDialog(writingModeQuestion(run.look, run.messages),
+  int answer = platform.runDialog(writingModeQuestion(lookSettings(run), messageTable(run)),
                                   answerWritingModeQuestion);
   if (answer == kQuestionNew) {
     profile.writingMode = WritingMode::New;

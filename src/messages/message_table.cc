@@ -26,6 +26,14 @@ void loadMessageTable(RunState& run) {
   run.messages = parseMessageTable(text.value_or(std::string()));
 }
 
+const MessageTable& messageTable(RunState& run) {
+  if (run.messagesDue) {
+    run.messagesDue = false;
+    loadMessageTable(run);
+  }
+  return run.messages;
+}
+
 std::string messageText(const MessageTable& table, int number, const Placeholders& placeholders) {
   if (number < 1 || number > 100) return std::string();
   std::string text = table.texts[static_cast<size_t>(number) - 1];

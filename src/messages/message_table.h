@@ -52,6 +52,9 @@ MessageTable parseMessageTable(std::string_view fileText);
 // Loads "Default.LNG" from the program folder; an unreadable file leaves
 // every text empty.
 void loadMessageTable(RunState& run);
+// The message table of the run: loaded at the first call while the run has
+// it due (RunState::messagesDue), else as it stands.
+const MessageTable& messageTable(RunState& run);
 
 using Placeholders = std::vector<std::pair<std::string, std::string>>;
 // Message n (1 to 100) with each placeholder replaced by its value, pair by

@@ -38,10 +38,16 @@ constexpr const char* kProgramName = "vantorel";
 // ---------------------------------------------------------------------------
 // Names
 
+// The locale whose towupper_l maps all of Unicode, loaded at the first name
+// beyond ASCII: loading it reads several files, which most runs never need.
+locale_t unicodeLocale() {
+  static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  return unicode;
+}
+
 // The upper-casing of NTFS's name comparison: one UTF-16 code unit at a
 // time, by Unicode's simple mapping (surrogates stay as they are).
 void appendFoldedUnits(std::u16string& units, std::string_view name) {
-  static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
   for (size_t i = 0; i < name.size();) {
     const unsigned char byte = static_cast<unsigned char>(name[i]);
     if (byte < 0x80) {
@@ -58,7 +64,7 @@ void appendFoldedUnits(std::u16string& units, std::string_view name) {
       units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
       continue;
     }
-    if (unicode) {
+    if (const locale_t unicode = unicodeLocale()) {
       const wint_t upper = towupper_l(static_cast<wint_t>(c), unicode);
       if (upper <= 0xFFFF) c = static_cast<char32_t>(upper);
     }
@@ -509,7 +515,7 @@ std::string quotedArgument(const std::string& argument) {
 }
 
 // Closes the descriptors first .. last (close_range where the kernel has it).
-// Only calls that are safe between fork and exec.
+// Only calls that are safe between vfork and exec.
 void closeDescriptors(unsigned first, unsigned last) {
   if (first > last) return;
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
@@ -571,10 +577,18 @@ void cleanForExec(int keep) {
 // standard streams on /dev/null and nothing else of this process (see
 // cleanForExec), and not waited for: this process ends soon after, and the
 // started one is left to init then. (An intermediate process that ends at
-// once would hand it to init at once, for the price of a second fork and a
-// wait for the first one's end, in every run.) Only the exec is waited for,
-// through the report pipe, which the exec closes. False when it could not
-// be started.
+// once would hand it to init at once, for the price of a second process and
+// a wait for the first one's end, in every run.) False when it could not be
+// started, as the report pipe tells, which the exec closes.
+//
+// The started process borrows this one's memory until its exec (vfork): no
+// page tables are copied and no page is copied on a write, which a fork of a
+// process of this size pays for in every run. It runs meanwhile on this
+// thread's stack and only makes calls that are safe there. Every signal is
+// blocked around it, so that no handler of this process runs in it before
+// cleanForExec has set them all back to the default. (posix_spawn would do
+// the same, but its C library leaves the library's own internal signals
+// ignored in the started program.)
 bool spawnDetached(const std::vector<std::string>& argv) {
   std::vector<char*> pointers;
   for (const std::string& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
@@ -595,14 +609,11 @@ bool spawnDetached(const std::vector<std::string>& argv) {
       if (end >= 0) close(end);
     return false;
   }
-  const pid_t child = fork();
-  if (child < 0) {
-    close(report[0]);
-    close(report[1]);
-    return false;
-  }
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &before);
+  const pid_t child = vfork();
   if (child == 0) {
-    close(report[0]);
     setsid();
     const int null = open("/dev/null", O_RDWR);
     if (null >= 0) {
@@ -617,7 +628,13 @@ bool spawnDetached(const std::vector<std::string>& argv) {
     (void)!write(report[1], &error, sizeof error);
     _exit(127);
   }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   close(report[1]);
+  if (child < 0) {
+    close(report[0]);
+    return false;
+  }
+  // The started process has made its exec, or failed and ended, by now.
   int error = 0;
   ssize_t got;
   do {
@@ -625,7 +642,7 @@ bool spawnDetached(const std::vector<std::string>& argv) {
   } while (got < 0 && errno == EINTR);
   close(report[0]);
   if (got > 0) {
-    // The exec failed: the child ends at once, and is reaped.
+    // The exec failed: the child has ended, and is reaped.
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
   }

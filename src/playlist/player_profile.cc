@@ -142,7 +142,7 @@ bool loadPlayerProfile(RunState& run) {
   PlayerProfile profile;
   if (std::optional<ProfileProblem> problem = readProfile(run, profile)) {
     std::string text =
-        messageText(run.messages, problem->message, {{"[^CHOSENPLAYER^]", run.runMode}}) +
+        messageText(messageTable(run), problem->message, {{"[^CHOSENPLAYER^]", run.runMode}}) +
         problem->extra;
     reportConfigurationError(run, text, kProgramTitle);
     return false;

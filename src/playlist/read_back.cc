@@ -74,7 +74,7 @@ std::optional<std::vector<std::string>> readBackPlaylist(RunState& run, std::str
                                                          const std::string& right) {
   RetainedEntries retained = cutRetainedEntries(fileText, regexp, left, right, run.codePage);
   if (retained.problem) {
-    std::string text = messageText(run.messages, retained.problem->message,
+    std::string text = messageText(messageTable(run), retained.problem->message,
                                    {{"[^CHOSENPLAYER^]", run.runMode},
                                     {"[^READER^]", retained.problem->line},
                                     {"[^RETRIEVEREGEXP^]", regexp},

@@ -71,10 +71,10 @@ bool runStages(RunState& run) {
   if (!findFolders(run)) return false;
   if (answerRequest(run)) return true;
   if (!selectLanguage(run)) return false;
-  loadMessageTable(run);
+  run.messagesDue = true;  // read at the first message
   if (!parseCommandLine(run)) return false;
   if (!loadConfiguration(run)) return false;
-  run.look = loadLookSettings(run);
+  findLookFile(run);
   if (run.runMode == kAutoMode && !loadAutomationRules(run)) return false;
 
   std::optional<std::vector<std::string>> pending = readListFile(run);

@@ -49,7 +49,11 @@ struct RunState {
   CodePage codePage;        // the active ANSI code page, read first
   HostConventions host;     // the system's paths, command line and editor
   Folders folders;
+  // The texts of the language file, read at the first message that needs
+  // them (messageTable) while messagesDue is set: a run that shows nothing
+  // never reads that file.
   MessageTable messages;
+  bool messagesDue = false;
   std::string runMode;
   std::string listFile;
   // The selected files and folders named on the command line (--files), in
@@ -57,7 +61,10 @@ struct RunState {
   std::optional<std::vector<std::string>> namedFiles;
   std::string configurationName = kDefaultConfigurationName;
   std::vector<std::string> configurationLines;
+  // The look settings, read from the look file at the first dialog that
+  // needs them (lookSettings) while lookDue is set.
   LookSettings look;
+  bool lookDue = false;
   AutomationRules rules;
   FileSet fileSet;
   OptionChoices options;

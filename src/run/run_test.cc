@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "config/configuration_error.h"
 #include "platform/platform-sim.h"
 #include "run/run_state.h"
@@ -107,4 +109,52 @@ TEST(RunTest, TheEditorGetsTheQuotedConfigurationPathAfterTheMessage) {
   EXPECT_EQ(sim.events[1].commandLine, "Notepad.exe \"C:\\My Tools\\Sub\\Other.ini\"");
   EXPECT_EQ(sim.events[1].show, 1);
   EXPECT_TRUE(sim.events[1].ok);
+}
+
+// The language file and the look file are read only when something is shown:
+// a run that starts its player and shows nothing reads neither, a message
+// still gets its text from the language file, and a dialog its look.
+TEST(RunTest, TheLanguageAndLookFilesAreReadOnlyForWhatIsShown) {
+  struct ReadRecordingSim : SimPlatform {
+    std::vector<std::string> reads;
+    std::optional<std::string> readFile(const std::string& path) override {
+      reads.push_back(path);
+      return SimPlatform::readFile(path);
+    }
+  };
+  const struct {
+    const char* runMode;
+    const char* selected;
+    SimEvent::Kind shown;  // the first event
+  } cases[] = {
+      {"Tune", "C:\\a.mp3", SimEvent::Kind::Start},
+      {"Tune", "C:\\a.wav", SimEvent::Kind::MessageBox},  // nothing passes the filter
+      {"[CHOOSE]", "C:\\a.mp3", SimEvent::Kind::Dialog},  // the choose box, closed
+  };
+  for (const auto& c : cases) {
+    ReadRecordingSim sim;
+    sim.processCommandLine = std::string("\"C:\\Vantorel\\Vantorel.exe\" ") + c.runMode + ":C:\\l.txt";
+    sim.addFile("C:\\Vantorel\\Default.LNG", "22=None for [^CHOSENPLAYER^]\r\n");
+    sim.addFile("C:\\Vantorel\\VNTRL_Look.INI", "CHOOSEBOX_FONTSIZE=13\r\n");
+    sim.addFile("C:\\Vantorel\\VNTRL.INI",
+                "[Tune]\r\nBUTTON_DISPLAY=1\r\nPLAYER=C:\\W\\w.exe\r\nEXTENSION=m3u\r\n"
+                "FILTER=MP3\r\nCODELINE=$FULLFILENAME_\r\n");
+    sim.addFile("C:\\W\\w.exe");
+    sim.addFile("C:\\l.txt", std::string(c.selected) + "\r\n");
+    sim.addFile(c.selected);
+    EXPECT_EQ(runVantorel(sim), 0);
+    const auto read = [&](const char* path) {
+      return std::count(sim.reads.begin(), sim.reads.end(), path);
+    };
+    // The first thing the user sees, or the player's start.
+    const auto first = std::find_if(sim.events.begin(), sim.events.end(), [](const SimEvent& e) {
+      return e.kind != SimEvent::Kind::Write;
+    });
+    ASSERT_NE(first, sim.events.end()) << c.runMode << " " << c.selected;
+    EXPECT_EQ(first->kind, c.shown) << c.runMode << " " << c.selected;
+    EXPECT_EQ(read("C:\\Vantorel\\Default.LNG"), c.shown == SimEvent::Kind::Start ? 0 : 1);
+    EXPECT_EQ(read("C:\\Vantorel\\VNTRL_Look.INI"), c.shown == SimEvent::Kind::Dialog ? 1 : 0);
+    if (c.shown == SimEvent::Kind::MessageBox) EXPECT_EQ(first->text, "None for TUNE");
+    if (c.shown == SimEvent::Kind::Dialog) EXPECT_EQ(first->dialog.font.points, 13);
+  }
 }

@@ -14,7 +14,7 @@ std::optional<std::vector<std::string>> readListFile(RunState& run) {
   if (run.namedFiles) return *run.namedFiles;
   Platform& platform = run.platform;
   if (!platform.fileExists(run.listFile)) {
-    showMessage(run, messageText(run.messages, 18), kStyleInformation);
+    showMessage(run, messageText(messageTable(run), 18), kStyleInformation);
     return std::nullopt;
   }
   // A list file that cannot be opened reads as empty.
@@ -28,7 +28,7 @@ std::optional<std::vector<std::string>> readListFile(RunState& run) {
                                  [](const std::string& line) { return line.empty(); }),
                   pending.end());
   if (pending.empty()) {
-    showMessage(run, messageText(run.messages, 19), kStyleInformation);
+    showMessage(run, messageText(messageTable(run), 19), kStyleInformation);
     return std::nullopt;
   }
   return pending;
@@ -103,7 +103,7 @@ size_t takeSelectedFiles(RunState& run, const std::vector<std::string>& pending,
 
 void tellNoFiles(RunState& run, const std::string& filter) {
   showMessage(run,
-              messageText(run.messages, 22,
+              messageText(messageTable(run), 22,
                           {{"[^CHOSENPLAYER^]", run.runMode}, {"[^INI_FILTER^]", filter}}),
               kStyleInformation);
 }

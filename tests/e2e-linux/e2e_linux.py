@@ -1039,9 +1039,10 @@ def test_renames_are_flushed_with_their_folder(suite):
 
 
 def test_the_screen_is_loaded_only_for_what_is_shown(suite):
-    """A direct run that shows nothing opens neither the screen module nor
-    the X, font and FLTK libraries; a run that shows a message loads the
-    module from the installation and the message box shows."""
+    """A direct run that shows nothing opens neither the language file, the
+    look file, the screen module nor the X, font and FLTK libraries; a run
+    that shows a message reads the language file, loads the module from the
+    installation and the message box shows."""
     case = Case(suite, "screen-module")
     case.user_folder()
     mpv = case.stand_in("mpv")
@@ -1058,9 +1059,12 @@ def test_the_screen_is_loaded_only_for_what_is_shown(suite):
         case.finish()
         opened = re.findall(r'openat\([^"]*"([^"]*)"[^)]*\)\s+= \d+', trace.read_text())
         runs[name] = [path for path in opened
-                      if re.search(r"vantorel-screen\.so|libX11|libfontconfig|libXft", path)]
+                      if re.search(r"vantorel-screen\.so|libX11|libfontconfig|libXft|"
+                                   r"/Default\.LNG$|/VNTRL_Look\.INI$", path)]
     case.recorded(mpv)
-    equal(runs["quiet"], [], "libraries opened by a run that shows nothing")
+    equal(runs["quiet"], [], "files opened by a run that shows nothing")
+    check(any(path.endswith("/Default.LNG") for path in runs["message"]),
+          f"the language file not read for a message: {runs['message']}")
     check(any(path.endswith("/lib/vantorel/screen/vantorel-screen.so") for path in runs["message"]),
           f"the installed module not opened for a message: {runs['message']}")
     check(any("libX11" in path for path in runs["message"]), "libX11 not loaded for a message")
