@@ -129,6 +129,10 @@ def run(name, command, playlist, keep=False):
     unless kept."""
     if done.exists():
         done.unlink()
+    # Nothing of the script's own (the last run's files removed, the marker,
+    # the report) is left to reach the disk: a run that flushes its playlist
+    # then waits for its own writes only.
+    os.sync()
     figures = rounds.measured(measure, report, command, "bench-linux", env=env)
     deadline = time.monotonic() + 30
     while not done.exists():

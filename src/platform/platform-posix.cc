@@ -1090,20 +1090,26 @@ std::optional<std::string> readWholeFile(const std::string& path) {
     close(fd);
     return std::nullopt;
   }
+  // Read straight into the text, sized by the file's size and one byte more,
+  // so that the end shows without another allocation; a file that grows
+  // meanwhile, or has no size (a pipe), makes it grow.
   std::string content;
-  if (S_ISREG(info.st_mode) && info.st_size > 0) content.reserve(static_cast<size_t>(info.st_size));
-  char chunk[65536];
+  content.resize(S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1
+                                                            : 4096);
+  size_t used = 0;
   for (;;) {
-    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (used == content.size()) content.resize(2 * content.size());
+    const ssize_t got = read(fd, &content[used], content.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;
       close(fd);
       return std::nullopt;
     }
     if (got == 0) break;
-    content.append(chunk, static_cast<size_t>(got));
+    used += static_cast<size_t>(got);
   }
   close(fd);
+  content.resize(used);
   return content;
 }
 
