@@ -237,8 +237,8 @@ bool loadAutomationRules(RunState& run) {
   ParsedRules parsed = parseRuleStatements(ruleStatements(run.configurationLines, run.codePage),
                                            playerNames, run.codePage);
   if (parsed.failure)
-    showMessage(run, ruleFailureText(messageTable(run), *parsed.failure, run.codePage), kStyleInformation,
-                kAutomationTitle);
+    showMessage(run, ruleFailureText(messageTable(run), *parsed.failure, run.codePage),
+                kStyleInformation, kAutomationTitle);
   run.rules = std::move(parsed.rules);
 
   if (run.rules.basicFilter.empty()) {

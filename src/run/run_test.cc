@@ -133,7 +133,8 @@ TEST(RunTest, TheLanguageAndLookFilesAreReadOnlyForWhatIsShown) {
   };
   for (const auto& c : cases) {
     ReadRecordingSim sim;
-    sim.processCommandLine = std::string("\"C:\\Vantorel\\Vantorel.exe\" ") + c.runMode + ":C:\\l.txt";
+    sim.processCommandLine =
+        std::string("\"C:\\Vantorel\\Vantorel.exe\" ") + c.runMode + ":C:\\l.txt";
     sim.addFile("C:\\Vantorel\\Default.LNG", "22=None for [^CHOSENPLAYER^]\r\n");
     sim.addFile("C:\\Vantorel\\VNTRL_Look.INI", "CHOOSEBOX_FONTSIZE=13\r\n");
     sim.addFile("C:\\Vantorel\\VNTRL.INI",
@@ -154,7 +155,11 @@ TEST(RunTest, TheLanguageAndLookFilesAreReadOnlyForWhatIsShown) {
     EXPECT_EQ(first->kind, c.shown) << c.runMode << " " << c.selected;
     EXPECT_EQ(read("C:\\Vantorel\\Default.LNG"), c.shown == SimEvent::Kind::Start ? 0 : 1);
     EXPECT_EQ(read("C:\\Vantorel\\VNTRL_Look.INI"), c.shown == SimEvent::Kind::Dialog ? 1 : 0);
-    if (c.shown == SimEvent::Kind::MessageBox) EXPECT_EQ(first->text, "None for TUNE");
-    if (c.shown == SimEvent::Kind::Dialog) EXPECT_EQ(first->dialog.font.points, 13);
+    if (c.shown == SimEvent::Kind::MessageBox) {
+      EXPECT_EQ(first->text, "None for TUNE");
+    }
+    if (c.shown == SimEvent::Kind::Dialog) {
+      EXPECT_EQ(first->dialog.font.points, 13);
+    }
   }
 }

@@ -45,5 +45,6 @@ void tellShortfalls(RunState& run, const std::string& playlistPath) {
   if (!s.oldPlaylistUnread && !s.playlistNotWritten && s.incompleteFolders == 0 &&
       s.untrueEntries == 0 && s.unwritableEntries == 0)
     return;
-  showMessage(run, shortfallText(messageTable(run), s, run.runMode, playlistPath), kStyleExclamation);
+  showMessage(run, shortfallText(messageTable(run), s, run.runMode, playlistPath),
+              kStyleExclamation);
 }
