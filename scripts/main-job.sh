@@ -19,6 +19,10 @@
 # Exits non-zero with the reason when something failed. Wine and the X
 # server end with the job; the prefix is removed.
 #
+# On a machine that runs no 32-bit code (some virtual machines run 64-bit
+# code only) the zip is still made, but the job runs a copy of it that holds
+# the 64-bit Vantorel.exe of build-win64 instead, and says so.
+#
 #   VANTOREL_MAIN_JOB_TIMEOUT   seconds for the choose box to appear under
 #                               Xvfb (default 60)
 set -euo pipefail
@@ -34,10 +38,17 @@ fail() {
   exit 1
 }
 
+# The program and the helpers that drive it, of one bitness (the helpers
+# hook the program's window procedures).
+check_build() {
+  local file
+  for file in Vantorel.exe fakeplayer.exe uiauto.exe uiauto_hook.dll; do
+    [ -f "$1/$file" ] || fail "$1/$file is missing: run scripts/build.sh first"
+  done
+}
+
 win_build="$root/build-win32"
-for file in Vantorel.exe fakeplayer.exe uiauto.exe uiauto_hook.dll; do
-  [ -f "$win_build/$file" ] || fail "$win_build/$file is missing: run scripts/build.sh first"
-done
+check_build "$win_build"
 winenv_check_tools wine wineboot wineserver python3 unzip zip || fail "tools are missing"
 "$root/scripts/make-dist.sh" "$win_build" >/dev/null || fail "the zip could not be made"
 version=$(sed -n 's/^project(Vantorel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
@@ -61,6 +72,19 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+if ! winenv_runs_32bit; then
+  echo "main-job: NOTE: this machine runs no 32-bit code (Wine's 32-bit loader:" \
+       "$(winenv_32bit_refusal)); the job runs the zip with the 64-bit Vantorel.exe of" \
+       "build-win64 in place of its 32-bit one"
+  win_build="$root/build-win64"
+  check_build "$win_build"
+  "$root/scripts/make-dist.sh" "$win_build" "$work/stand-in" >/dev/null ||
+    fail "the stand-in zip could not be made"
+  archive="$work/stand-in/$(basename "$archive")"
+  [ -f "$archive" ] || fail "$archive is missing"
+  winenv_use_64bit_loader "$work/bin"
+fi
 
 if [ "$mode" = xvfb ]; then
   winenv_check_tools Xvfb import || fail "tools are missing"

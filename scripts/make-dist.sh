@@ -6,13 +6,16 @@
 # program folder. There is deliberately no Default.LNG: the first run asks
 # for the language.
 #
-#   scripts/make-dist.sh [WINDOWS-BUILD-DIR]    (default: build-win32, built
-#                                                here with the i686 toolchain)
+#   scripts/make-dist.sh [WINDOWS-BUILD-DIR [OUT-DIR]]
+#
+# WINDOWS-BUILD-DIR defaults to build-win32, built here with the i686
+# toolchain; OUT-DIR (default dist) is where the zip goes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 build=${1:-build-win32}
+out=${2:-dist}
 if [ $# -eq 0 ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake >/dev/null
@@ -43,8 +46,9 @@ cp package/Language/* "$folder/Language/"
 # file attributes.
 stamp=$(git log -1 --format=%ct 2>/dev/null || echo 1700000000)
 find "$folder" -exec touch -d "@$stamp" {} +
-mkdir -p dist
-rm -f "dist/$name.zip"
-(cd "$stage" && find "$name" -print | LC_ALL=C sort | zip -X -D -q -9 "$root/dist/$name.zip" -@)
-echo "dist/$name.zip:"
-unzip -l "dist/$name.zip"
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+rm -f "$out/$name.zip"
+(cd "$stage" && find "$name" -print | LC_ALL=C sort | zip -X -D -q -9 "$out/$name.zip" -@)
+echo "$out/$name.zip:"
+unzip -l "$out/$name.zip"

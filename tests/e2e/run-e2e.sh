@@ -19,7 +19,9 @@
 # "run-e2e: platform contract tests: N passed, M failed" (and one for each
 # promise the layer is known to break); then the end-to-end tests. Prints
 # "N passed, M failed" of those and exits non-zero when a test of either
-# failed or the environment could not be set up.
+# failed or the environment could not be set up. On a machine that runs no
+# 32-bit code a 32-bit build is not run: a line "run-e2e: SKIPPED: ..." says
+# so, and the exit status is zero.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -45,6 +47,15 @@ for file in "$win_build/Vantorel.exe" "$win_build/uiauto.exe" "$win_build/uiauto
   fi
 done
 
+# A 32-bit build cannot run at all where the kernel runs no 32-bit code; the
+# stage says so and what the machine answered, and ends without a verdict.
+if winenv_exe_is_32bit "$win_build/Vantorel.exe" && ! winenv_runs_32bit; then
+  echo "run-e2e: SKIPPED: $win_build holds a 32-bit program, and this machine runs no 32-bit" \
+       "code (Wine's 32-bit loader: $(winenv_32bit_refusal))"
+  echo "0 passed, 0 failed (not run)"
+  exit 0
+fi
+
 work=$(mktemp -d /tmp/vantorel-e2e.XXXXXX)
 cleanup() {
   set +e
@@ -54,6 +65,7 @@ cleanup() {
 trap cleanup EXIT
 
 winenv_start_xvfb "$work/xvfb.log" || setup_failed
+winenv_use_64bit_loader "$work/bin"
 
 # One prefix for the whole run.
 started=$(date +%s%N)

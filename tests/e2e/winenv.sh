@@ -26,6 +26,52 @@ winenv_check_tools() {
   return $missing
 }
 
+# Debian's `wine` command starts Wine's 32-bit loader whenever wine32 is
+# installed, and that loader hands 64-bit programs on to the 64-bit one. Some
+# virtual machines run 64-bit code only: their kernel refuses every i386
+# program with "Exec format error", that loader included, and with it every
+# Wine command, wineboot too.
+
+# winenv_runs_32bit: this machine runs 32-bit x86 programs.
+winenv_runs_32bit() {
+  /usr/lib/wine/wine --version >/dev/null 2>&1
+}
+
+# winenv_32bit_refusal: what the machine says when Wine's 32-bit loader is
+# started, for the caller's report.
+winenv_32bit_refusal() {
+  (/usr/lib/wine/wine --version 2>&1 </dev/null || true) | tail -n 1 |
+    sed 's/^.*: line [0-9]*: //'
+}
+
+# winenv_exe_is_32bit FILE: FILE is a 32-bit (i386) Windows program: the
+# machine field of its PE header, found through the offset at 0x3c.
+winenv_exe_is_32bit() {
+  local header machine
+  header=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+  machine=$(od -An -tx2 -j$((header + 4)) -N2 "$1" | tr -d ' ')
+  [ "$machine" = 014c ]
+}
+
+# winenv_use_64bit_loader FOLDER: on a machine that runs no 32-bit code,
+# `wine` and `wine-stable` (which wineboot and Wine's other tools call) are
+# put into FOLDER, first on the PATH, as the 64-bit loader; 64-bit programs
+# then run as they would through the 32-bit one. Elsewhere nothing changes.
+winenv_use_64bit_loader() {
+  local folder=$1 name
+  if winenv_runs_32bit; then
+    return 0
+  fi
+  mkdir -p "$folder"
+  for name in wine wine-stable; do
+    printf '#!/bin/sh\nexec /usr/lib/wine/wine64 "$@"\n' >"$folder/$name"
+    chmod +x "$folder/$name"
+  done
+  export PATH="$folder:$PATH"
+  export WINELOADER=/usr/lib/wine/wine64
+  winenv_say "this machine runs no 32-bit code; Wine runs through its 64-bit loader"
+}
+
 # winenv_start_xvfb LOG: starts Xvfb on a display that no other X server
 # uses and exports DISPLAY. A display taken by someone else between the look
 # and the start (another test run starting at the same moment) makes Xvfb
