@@ -68,6 +68,10 @@ for file in "$win_build/Vantorel.exe" "$win_build/walker.exe" "$win_build/hello.
     exit 1
   fi
 done
+if winenv_exe_is_32bit "$win_build/Vantorel.exe" && ! winenv_runs_32bit; then
+  echo "bench-wine: $win_build holds a 32-bit program, and $(winenv_no_32bit)" >&2
+  exit 1
+fi
 exec </dev/null
 
 work=$(mktemp -d /tmp/vantorel-bench-wine.XXXXXX)
@@ -82,11 +86,6 @@ trap 'exit 143' TERM
 "${CC:-cc}" -O2 -o "$work/measure" tests/bench/measure.c
 
 winenv_start_xvfb "$work/xvfb.log" || exit 1
-if winenv_exe_is_32bit "$win_build/Vantorel.exe" && ! winenv_runs_32bit; then
-  echo "bench-wine: $win_build holds a 32-bit program, and this machine runs no 32-bit code" \
-       "(Wine's 32-bit loader: $(winenv_32bit_refusal))" >&2
-  exit 1
-fi
 winenv_use_64bit_loader "$work/bin"
 winenv_make_prefix "$work/prefix" "$work/wineboot.log" unmanaged || exit 1
 # One server for every run, as on a running desktop.

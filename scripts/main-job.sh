@@ -74,9 +74,8 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 if ! winenv_runs_32bit; then
-  echo "main-job: NOTE: this machine runs no 32-bit code (Wine's 32-bit loader:" \
-       "$(winenv_32bit_refusal)); the job runs the zip with the 64-bit Vantorel.exe of" \
-       "build-win64 in place of its 32-bit one"
+  echo "main-job: NOTE: $(winenv_no_32bit); the job runs the zip with the 64-bit" \
+       "Vantorel.exe of build-win64 in place of its 32-bit one"
   win_build="$root/build-win64"
   check_build "$win_build"
   "$root/scripts/make-dist.sh" "$win_build" "$work/stand-in" >/dev/null ||

@@ -24,7 +24,6 @@ ctest --test-dir build --output-on-failure -j"$(nproc 2>/dev/null || echo 2)"
 # seen.
 . tests/e2e/winenv.sh
 if ! winenv_runs_32bit; then
-  echo "test: NOTE: this machine runs no 32-bit code (Wine's 32-bit loader:" \
-       "$(winenv_32bit_refusal)): the 32-bit Windows build was built but not run, and the" \
-       "main job ran its zip with the 64-bit program"
+  echo "test: NOTE: $(winenv_no_32bit): the 32-bit Windows build was built but not run," \
+       "and the main job ran its zip with the 64-bit program"
 fi

@@ -50,8 +50,7 @@ done
 # A 32-bit build cannot run at all where the kernel runs no 32-bit code; the
 # stage says so and what the machine answered, and ends without a verdict.
 if winenv_exe_is_32bit "$win_build/Vantorel.exe" && ! winenv_runs_32bit; then
-  echo "run-e2e: SKIPPED: $win_build holds a 32-bit program, and this machine runs no 32-bit" \
-       "code (Wine's 32-bit loader: $(winenv_32bit_refusal))"
+  echo "run-e2e: SKIPPED: $win_build holds a 32-bit program, and $(winenv_no_32bit)"
   echo "0 passed, 0 failed (not run)"
   exit 0
 fi

@@ -37,11 +37,13 @@ winenv_runs_32bit() {
   /usr/lib/wine/wine --version >/dev/null 2>&1
 }
 
-# winenv_32bit_refusal: what the machine says when Wine's 32-bit loader is
-# started, for the caller's report.
-winenv_32bit_refusal() {
-  (/usr/lib/wine/wine --version 2>&1 </dev/null || true) | tail -n 1 |
-    sed 's/^.*: line [0-9]*: //'
+# winenv_no_32bit: the callers' report of such a machine, with what it says
+# when Wine's 32-bit loader is started.
+winenv_no_32bit() {
+  local refusal
+  refusal=$( (/usr/lib/wine/wine --version 2>&1 </dev/null || true) | tail -n 1 |
+            sed 's/^.*: line [0-9]*: //')
+  echo "this machine runs no 32-bit code (Wine's 32-bit loader: $refusal)"
 }
 
 # winenv_exe_is_32bit FILE: FILE is a 32-bit (i386) Windows program: the
